@@ -1,0 +1,63 @@
+// The platform operations through which the link reaches a programming unit: list the
+// present HID interfaces, open one, read its attributes and report lengths, move one report
+// each way, close it, and tell the last system error. The rest of the link calls nothing
+// else, so tests and the demo can put a simulated unit behind it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An open interface. The value is the backend's own (a file descriptor, a HANDLE, an index);
+// invalidDeviceHandle means "nothing open".
+using DeviceHandle = std::intptr_t;
+constexpr DeviceHandle invalidDeviceHandle = -1;
+
+struct HidAttributes {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+// Report byte lengths as the platform reports them for the interface, report id included.
+struct HidCapabilities {
+    std::uint32_t inputReportByteLength = 0;
+    std::uint32_t outputReportByteLength = 0;
+};
+
+class HidTransport {
+public:
+    virtual ~HidTransport() = default;
+
+    // Paths of the present HID interfaces, in the platform's order. False when the list
+    // cannot be made; an interface whose path cannot be fetched is left out.
+    virtual bool listInterfaces(std::vector<std::u16string>& paths) = 0;
+    // Read/write, shared with others, existing device, synchronous. invalidDeviceHandle on
+    // failure, with the reason in lastError().
+    virtual DeviceHandle open(const std::u16string& path) = 0;
+    virtual bool getAttributes(DeviceHandle handle, HidAttributes& attributes) = 0;
+    // False when the capabilities are unavailable (unreadable or malformed descriptor).
+    virtual bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) = 0;
+    // Sends exactly one output report of `length` bytes; byte 0 is the report id.
+    virtual bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) = 0;
+    // Receives one input report of at most `length` bytes into `report`. The wait is bounded
+    // (replyTimeoutMs); an expired wait is a failure with a timeout as the last error.
+    virtual bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) = 0;
+    virtual void close(DeviceHandle handle) = 0;
+    // The calling thread's last system error code, as left by the last failed call above.
+    virtual std::uint32_t lastError() = 0;
+
+    // Linux only: whether the last listInterfaces() saw a programming unit that this user may
+    // not open. Backends that cannot tell answer false.
+    virtual bool sawUnitWithoutPermission() { return false; }
+};
+
+// How long a reply may take before the read counts as failed. A unit that stops answering
+// must not freeze the program.
+constexpr std::uint32_t replyTimeoutMs = 10000;
+
+// The one transport the program uses; set once at start (or by a test) before any command.
+void useHidTransport(HidTransport* transport);
+HidTransport& hidTransport();
+
+// The calling thread's last system error, through the transport in use.
+std::uint32_t lastSystemError();

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing the updater needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Linux transport and hot-plug
+  libudev-dev
+  # hidraw node served through FUSE in the backend test
+  libfuse3-dev fuse3
+  # the Qt window
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  # screenshots under a virtual X server
+  xvfb xauth x11-apps imagemagick
+  # the Windows build and its tests under Wine
+  g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test: the Linux build, the same
+# build under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded
+# time, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== Linux build and tests"
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== Sanitizer build and tests"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
+if [ -f scripts/fuzz.sh ]; then
+  echo "== Fuzzers"
+  bash scripts/fuzz.sh
+fi
+
+if [ -f scripts/test-windows.sh ]; then
+  echo "== Windows build under Wine"
+  bash scripts/test-windows.sh
+fi

@@ -1,0 +1,23 @@
+// Turning each discovery into what the main dialog shows, and following device arrival and
+// removal.
+#pragma once
+
+#include <cstdint>
+
+#include "link/unit_connection.h"
+
+constexpr std::uint32_t acceptedEscTypeCodeA = 0x0F065046;
+constexpr std::uint32_t acceptedEscTypeCodeB = 0x0A064046;
+
+enum class ConnectionOutcome { NoUnit, WrongUnitMode, NoUpdatableEsc, IncompatibleEsc, Ready };
+
+// The decision alone, without the window: the first row of the table that holds.
+ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
+
+// Runs discovery and presents the outcome; firstEvaluation is true at dialog start.
+void evaluateConnectionState(bool firstEvaluation);
+// 1 for arrival and removal-complete, 0 for every other event.
+int handleDeviceChange(std::uint32_t eventCode, const void* header);
+void refreshVersionFields();
+void appendHint(const char16_t* text, int controlId);
+void formatVersion(std::uint32_t version, char16_t* buffer, int capacity);
