@@ -1,0 +1,231 @@
+#include "ui/connection_state.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "link/discovery.h"
+#include "resources/catalogue.h"
+#include "ui/control_ids.h"
+#include "ui/device_broadcast.h"
+#include "ui/main_dialog.h"
+#include "ui/window_port.h"
+
+namespace {
+
+constexpr char16_t statusSeparator[] = u"\r\n\r\n";
+constexpr char16_t noVersionText[] = u"0.0.0";
+constexpr char16_t noFirmwareText[] = u"----------";
+constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
+constexpr std::uint16_t readyEscLinkState = 3;
+constexpr int versionBufferSize = 32;
+
+// The three version fields and their labels are always greyed or shown together, in this order.
+constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
+                                   control::unitLabel,        control::bootloaderLabel,        control::escLabel};
+
+int textLength(const char16_t* text) {
+    int length = 0;
+    while (text[length] != u'\0') ++length;
+    return length;
+}
+
+// Appends `text` behind the zero-terminated contents of `buffer`, cutting it to fit `capacity`.
+void appendBounded(char16_t* buffer, int capacity, const char16_t* text) {
+    if (capacity <= 0) return;
+    int length = 0;
+    while (length < capacity - 1 && buffer[length] != u'\0') ++length;
+    for (int i = 0; text[i] != u'\0' && length < capacity - 1; ++i) buffer[length++] = text[i];
+    buffer[length] = u'\0';
+}
+
+void appendNumber(char16_t* buffer, int capacity, std::uint32_t value) {
+    char16_t digits[11];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    char16_t text[12];
+    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = u'\0';
+    appendBounded(buffer, capacity, text);
+}
+
+char16_t foldAsciiCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Device paths differ only in ASCII letters' case between notifications and enumeration.
+bool samePathIgnoringCase(const char16_t* a, const char16_t* b) {
+    if (a == nullptr || b == nullptr) return false;
+    for (;; ++a, ++b) {
+        if (foldAsciiCase(*a) != foldAsciiCase(*b)) return false;
+        if (*a == u'\0') return true;
+    }
+}
+
+// The interface path starts 28 bytes into the broadcast header.
+const char16_t* broadcastPath(const void* header) {
+    return reinterpret_cast<const char16_t*>(static_cast<const std::uint8_t*>(header) +
+                                             offsetof(DeviceInterfaceBroadcast, name));
+}
+
+bool isInterfaceBroadcast(const void* header) {
+    return header != nullptr && static_cast<const DeviceInterfaceBroadcast*>(header)->deviceType == deviceTypeInterface;
+}
+
+// Replaces the hint with the status message and a blank line, then appends the instructions.
+void showStatusWithInstructions(MessageId status) {
+    char16_t text[messageBufferSize];
+    loadMessage(status, text, messageBufferSize);
+    appendBounded(text, messageBufferSize, statusSeparator);
+    windowPort().setControlText(control::hintBox, text);
+    loadMessage(msg::instructions, text, messageBufferSize);
+    appendHint(text, control::hintBox);
+}
+
+void showIncompatibleEscBox() {
+    char16_t caption[messageBufferSize];
+    char16_t format[messageBufferSize];
+    char16_t text[messageBufferSize];
+    loadMessage(msg::incompatibleCaption, caption, messageBufferSize);
+    loadMessage(msg::incompatibleText, format, messageBufferSize);
+    formatMessageText(text, messageBufferSize, format, modelName);
+    windowPort().messageBox(text, caption, BoxButtons::Ok, BoxIcon::Information);
+}
+
+// Every outcome but ready: nothing stays open, and the user is told why and what to do.
+void applyNotReady(MessageId status, bool incompatibleEsc) {
+    windowPort().enableControl(control::updateButton, false);
+    resetConnection(unitConnection);
+    // The record is already empty while the box is open, so a removal delivered meanwhile is
+    // ignored and an arrival is evaluated in full.
+    if (incompatibleEsc) showIncompatibleEscBox();
+    showStatusWithInstructions(status);
+    refreshVersionFields();
+}
+
+void applyReady() {
+    char16_t text[messageBufferSize];
+    loadMessage(msg::ready, text, messageBufferSize);
+    windowPort().setControlText(control::hintBox, text);
+    windowPort().enableControl(control::updateButton, true);
+    refreshVersionFields();
+}
+
+}  // namespace
+
+ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection) {
+    if (discoveryResult != resultOk) return ConnectionOutcome::NoUnit;
+    if (connection.unitBootMode != 0) return ConnectionOutcome::WrongUnitMode;
+    if (connection.escLinkState != readyEscLinkState) return ConnectionOutcome::NoUpdatableEsc;
+    const std::uint32_t typeCode = escTypeCode(connection);
+    if (typeCode != acceptedEscTypeCodeA && typeCode != acceptedEscTypeCodeB) return ConnectionOutcome::IncompatibleEsc;
+    return ConnectionOutcome::Ready;
+}
+
+void evaluateConnectionState(bool firstEvaluation) {
+    const CommandResult discoveryResult = findAndOpenUnit(unitConnection);
+    if (discoveryResult != resultOk) {
+        // A unit that is present but closed to this user is worth saying, whenever it is seen.
+        if (hidTransport().sawUnitWithoutPermission()) {
+            applyNotReady(msg::unitNotPermitted, false);
+            return;
+        }
+        // At an arrival a failed discovery is silent: the record stays as discovery left it.
+        if (!firstEvaluation) return;
+    }
+    switch (decideConnectionOutcome(discoveryResult, unitConnection)) {
+        case ConnectionOutcome::NoUnit:
+            applyNotReady(msg::noUnit, false);
+            break;
+        case ConnectionOutcome::WrongUnitMode:
+            applyNotReady(msg::wrongUnitMode, false);
+            break;
+        case ConnectionOutcome::NoUpdatableEsc:
+            applyNotReady(msg::noUpdatableEsc, false);
+            break;
+        case ConnectionOutcome::IncompatibleEsc:
+            applyNotReady(msg::incompatibleEsc, true);
+            break;
+        case ConnectionOutcome::Ready:
+            applyReady();
+            break;
+    }
+}
+
+int handleDeviceChange(std::uint32_t eventCode, const void* header) {
+    if (eventCode == deviceArrival) {
+        // Any HID interface arriving may be a unit: a full discovery, but only while none is open.
+        if (isInterfaceBroadcast(header) && !unitIsOpen(unitConnection)) evaluateConnectionState(false);
+        return 1;
+    }
+    if (eventCode == deviceRemoveComplete) {
+        if (!isInterfaceBroadcast(header) || !unitIsOpen(unitConnection)) return 1;
+        if (!samePathIgnoringCase(unitConnection.devicePath, broadcastPath(header))) return 1;
+        resetConnection(unitConnection);
+        windowPort().enableControl(control::updateButton, false);
+        refreshVersionFields();
+        showStatusWithInstructions(msg::unitRemoved);
+        return 1;
+    }
+    return 0;
+}
+
+void refreshVersionFields() {
+    WindowPort& window = windowPort();
+    if (!unitIsOpen(unitConnection)) {
+        window.setControlText(control::unitVersionField, noVersionText);
+        window.setControlText(control::bootloaderVersionField, noVersionText);
+        window.setControlText(control::escVersionField, noVersionText);
+        // The unit label keeps its last text, greyed with the rest.
+        for (int id : versionControls) window.enableControl(id, false);
+        return;
+    }
+    for (int id : versionControls) window.enableControl(id, true);
+
+    char16_t text[versionBufferSize];
+    std::uint32_t unitVersion = unitConnection.unitFirmwareVersion;
+    // The unit reports its version one byte up when the lowest byte is unused.
+    if ((unitVersion & 0xFF) == 0) unitVersion >>= 8;
+    formatVersion(unitVersion, text, versionBufferSize);
+    window.setControlText(control::unitVersionField, text);
+
+    formatVersion(escBootloaderVersion(unitConnection), text, versionBufferSize);
+    window.setControlText(control::bootloaderVersionField, text);
+
+    const std::uint16_t escVersion = escFirmwareVersion(unitConnection);
+    if (escVersion == noFirmwareVersion) {
+        window.setControlText(control::escVersionField, noFirmwareText);
+    } else {
+        formatVersion(escVersion, text, versionBufferSize);
+        window.setControlText(control::escVersionField, text);
+    }
+
+    window.setControlText(control::unitLabel, unitConnection.productId == 1 ? u"TUNEPUCK" : u"TUNE-CUBE");
+}
+
+void appendHint(const char16_t* text, int controlId) {
+    WindowPort& window = windowPort();
+    // Sized from the box's own length, so the append always fits.
+    int currentLength = window.controlTextLength(controlId);
+    if (currentLength < 0) currentLength = 0;
+    const int capacity = textLength(text) + currentLength + 1;
+    std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
+    buffer[0] = u'\0';
+    const int copied = window.getControlText(controlId, buffer.get(), capacity);
+    buffer[copied >= 0 && copied < capacity ? copied : 0] = u'\0';
+    appendBounded(buffer.get(), capacity, text);
+    window.setControlText(controlId, buffer.get());
+}
+
+void formatVersion(std::uint32_t version, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity <= 0) return;
+    buffer[0] = u'\0';
+    // B2 is never shown; B3 only when it is set.
+    if (version >= 0x1000000) {
+        appendNumber(buffer, capacity, version >> 24);
+        appendBounded(buffer, capacity, u".");
+    }
+    appendNumber(buffer, capacity, (version >> 8) & 0xFF);
+    appendBounded(buffer, capacity, u".");
+    appendNumber(buffer, capacity, version & 0xFF);
+}

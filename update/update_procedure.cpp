@@ -1,0 +1,150 @@
+#include "update/update_procedure.h"
+
+#include "link/commands.h"
+#include "link/pause.h"
+#include "resources/catalogue.h"
+#include "ui/connection_state.h"
+#include "ui/control_ids.h"
+#include "ui/window_port.h"
+#include "update/firmware_image.h"
+#include "update/image_streaming.h"
+
+namespace {
+
+constexpr std::uint32_t pauseAfterStepMs = 20;
+constexpr std::uint32_t pauseAfterEraseMs = 4000;
+constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
+constexpr std::uint32_t lockSet = 1;
+constexpr std::uint32_t lockReset = 0;
+constexpr std::uint32_t flashWritable = 0;
+constexpr std::uint32_t flashProtected = 1;
+
+void appendBounded(char16_t* buffer, int capacity, const char16_t* text) {
+    int length = 0;
+    while (length < capacity - 1 && buffer[length] != u'\0') ++length;
+    for (int i = 0; text[i] != u'\0' && length < capacity - 1; ++i) buffer[length++] = text[i];
+    buffer[length] = u'\0';
+}
+
+// Ends the update at a failed step: the failure text of that step under the common caption.
+void failStep(CommandResult result, MessageId failureText, std::uint32_t lastError) {
+    char16_t caption[messageBufferSize];
+    char16_t text[messageBufferSize];
+    loadMessage(msg::updateFailedCaption, caption, messageBufferSize);
+    loadMessage(failureText, text, messageBufferSize);
+    reportUpdateFailure(result, text, caption, lastError);
+}
+
+bool userConfirms() {
+    WindowPort& window = windowPort();
+    char16_t caption[messageBufferSize];
+    char16_t text[messageBufferSize];
+    loadMessage(msg::confirmCaption, caption, messageBufferSize);
+    loadMessage(msg::confirmText, text, messageBufferSize);
+    if (window.messageBox(text, caption, BoxButtons::OkCancel, BoxIcon::Warning) != BoxAnswer::Ok) return false;
+
+    // Read only now: a removal while the box was open has emptied the record (version 0).
+    const std::uint16_t installed = escFirmwareVersion(unitConnection);
+    if (installed >= imageFirmwareVersion && installed != noFirmwareVersion) {
+        loadMessage(msg::versionWarningCaption, caption, messageBufferSize);
+        loadMessage(msg::versionWarning, text, messageBufferSize);
+        if (window.messageBox(text, caption, BoxButtons::YesNo, BoxIcon::Warning) != BoxAnswer::Yes) return false;
+    }
+    return true;
+}
+
+// The steps that open the flash for writing. Returns false when one failed and was reported.
+bool prepareFlash() {
+    CommandResult result = setSystemLock(unitConnection, lockSet);
+    if (result != resultOk) {
+        failStep(result, msg::lockFailed, lastSystemError());
+        return false;
+    }
+    pauseMs(pauseAfterStepMs);
+
+    result = setEscWriteProtection(unitConnection, flashWritable);
+    if (result != resultOk) {
+        failStep(result, msg::unprotectFailed, lastSystemError());
+        return false;
+    }
+    pauseMs(pauseAfterStepMs);
+
+    // The ESC needs this long after an erase whatever it answered.
+    result = eraseEscFirmware(unitConnection);
+    pauseMs(pauseAfterEraseMs);
+    if (result != resultOk) {
+        failStep(result, msg::eraseFailed, lastSystemError());
+        return false;
+    }
+    pauseMs(pauseAfterStepMs);
+
+    result = setWriteAddress(unitConnection);
+    if (result != resultOk) {
+        failStep(result, msg::setAddressFailed, lastSystemError());
+        return false;
+    }
+    pauseMs(pauseAfterStepMs);
+    return true;
+}
+
+}  // namespace
+
+void runUpdate() {
+    if (!unitIsOpen(unitConnection)) {
+        failStep(resultNoUnit, msg::updateNoUnit, lastSystemError());
+        return;
+    }
+    if (!userConfirms()) return;
+
+    const FirmwareImage image = loadFirmwareImage();
+    if (!firmwareImageUsable(image)) {
+        // A damaged build: nothing is sent, and there is no command result to show.
+        failStep(resultNoUnit, msg::imageDamaged, lastSystemError());
+        return;
+    }
+
+    if (!prepareFlash()) return;
+
+    std::uint32_t streamError = 0;
+    const CommandResult streamResult = streamImage(image, streamError);
+    if (streamResult != resultOk) {
+        failStep(streamResult, msg::writeBlockFailed, streamError);
+        return;
+    }
+
+    // The new firmware is in; closing the flash and the lock again is best effort.
+    setEscWriteProtection(unitConnection, flashProtected);
+    setSystemLock(unitConnection, lockReset);
+    setEscFirmwareVersion(unitConnection, imageFirmwareVersion);
+    windowPort().enableControl(control::updateButton, false);
+    refreshVersionFields();
+    char16_t text[messageBufferSize];
+    loadMessage(msg::updateSucceeded, text, messageBufferSize);
+    windowPort().setControlText(control::hintBox, text);
+}
+
+void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
+                         std::uint32_t lastError) {
+    // The window shows no unit before the box opens.
+    resetConnection(unitConnection);
+    WindowPort& window = windowPort();
+    window.enableControl(control::updateButton, false);
+    refreshVersionFields();
+
+    char16_t boxText[messageBufferSize];
+    boxText[0] = u'\0';
+    appendBounded(boxText, messageBufferSize, messageText);
+    if (commandResult != resultNoUnit) {
+        char16_t format[messageBufferSize];
+        char16_t errorLine[messageBufferSize];
+        loadMessage(msg::errorCodeLine, format, messageBufferSize);
+        formatMessageText(errorLine, messageBufferSize, format, static_cast<std::uint32_t>(commandResult), lastError);
+        appendBounded(boxText, messageBufferSize, u"\r\n");
+        appendBounded(boxText, messageBufferSize, errorLine);
+    }
+    window.messageBox(boxText, boxCaption, BoxButtons::Ok, BoxIcon::Error);
+
+    char16_t hint[messageBufferSize];
+    loadMessage(msg::updateFailedHint, hint, messageBufferSize);
+    window.setControlText(control::hintBox, hint);
+}
