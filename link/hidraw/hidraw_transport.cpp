@@ -1,0 +1,190 @@
+#include "link/hidraw/hidraw_transport.h"
+
+#include <fcntl.h>
+#include <libudev.h>
+#include <linux/hidraw.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "link/hidraw/report_descriptor.h"
+#include "link/hidraw/utf16_path.h"
+#include "link/unit_vendor.h"
+
+namespace {
+
+// errno of the last failed call on this thread, taken at the failure point so that later
+// successful calls (or the C library's own use of errno) do not change what is reported.
+thread_local std::uint32_t lastHidrawError = 0;
+
+bool fail(int error) {
+    lastHidrawError = static_cast<std::uint32_t>(error);
+    return false;
+}
+
+bool toDescriptor(DeviceHandle handle, int& fd) {
+    if (handle < 0 || handle > INT_MAX) return fail(EBADF);
+    fd = static_cast<int>(handle);
+    return true;
+}
+
+bool isUnit(const HidAttributes& ids) {
+    return ids.vendorId == unitVendorId && (ids.productId == tunepuckProductId || ids.productId == tuneCubeProductId);
+}
+
+struct UdevDeleter {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+template <typename T>
+using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+
+}  // namespace
+
+bool parseHidId(const char* hidId, HidAttributes& attributes) {
+    if (hidId == nullptr) return false;
+    unsigned bus = 0, vendor = 0, product = 0;
+    char rest = 0;
+    if (std::sscanf(hidId, "%x:%x:%x%c", &bus, &vendor, &product, &rest) != 3) return false;
+    if (vendor > 0xFFFF || product > 0xFFFF) return false;
+    attributes.vendorId = static_cast<std::uint16_t>(vendor);
+    attributes.productId = static_cast<std::uint16_t>(product);
+    return true;
+}
+
+HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<std::u16string> extraPaths)
+    : replyTimeout_(replyTimeout), extraPaths_(std::move(extraPaths)) {}
+
+bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
+    paths.clear();
+    listedIds_.clear();
+    sawUnitWithoutPermission_ = false;
+
+    UdevPtr<udev> context(udev_new());
+    if (!context) return fail(errno != 0 ? errno : ENOMEM);
+    UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
+    if (!enumeration) return fail(errno != 0 ? errno : ENOMEM);
+    int status = udev_enumerate_add_match_subsystem(enumeration.get(), "hidraw");
+    if (status >= 0) status = udev_enumerate_scan_devices(enumeration.get());
+    if (status < 0) return fail(-status);
+
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
+        UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+        if (!device) continue;
+        const char* node = udev_device_get_devnode(device.get());
+        if (node == nullptr) continue;  // an interface without a path is left out
+        const std::u16string path = utf16FromUtf8(node);
+        paths.push_back(path);
+        // The parent reference belongs to the child; it is not released here.
+        udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
+        HidAttributes ids;
+        if (hid != nullptr && parseHidId(udev_device_get_property_value(hid, "HID_ID"), ids)) {
+            listedIds_[path] = ids;
+        }
+    }
+    paths.insert(paths.end(), extraPaths_.begin(), extraPaths_.end());
+    return true;
+}
+
+DeviceHandle HidrawTransport::open(const std::u16string& path) {
+    std::string node;
+    if (!utf8FromUtf16(path, node) || node.find('\0') != std::string::npos) {
+        fail(ENOENT);
+        return invalidDeviceHandle;
+    }
+    const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        const auto listed = listedIds_.find(path);
+        if ((error == EACCES || error == EPERM) && listed != listedIds_.end() && isUnit(listed->second)) {
+            sawUnitWithoutPermission_ = true;
+        }
+        fail(error);
+        return invalidDeviceHandle;
+    }
+    return fd;
+}
+
+bool HidrawTransport::getAttributes(DeviceHandle handle, HidAttributes& attributes) {
+    int fd = -1;
+    if (!toDescriptor(handle, fd)) return false;
+    hidraw_devinfo info{};
+    if (ioctl(fd, HIDIOCGRAWINFO, &info) < 0) return fail(errno);
+    attributes.vendorId = static_cast<std::uint16_t>(info.vendor);
+    attributes.productId = static_cast<std::uint16_t>(info.product);
+    return true;
+}
+
+bool HidrawTransport::getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) {
+    int fd = -1;
+    if (!toDescriptor(handle, fd)) return false;
+    int size = 0;
+    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0) return fail(errno);
+    if (size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) return fail(EINVAL);
+    auto descriptor = std::make_unique<hidraw_report_descriptor>();
+    descriptor->size = static_cast<std::uint32_t>(size);
+    if (ioctl(fd, HIDIOCGRDESC, descriptor.get()) < 0) return fail(errno);
+    // Never trust a size the driver handed back beyond what was asked for and what fits.
+    const std::uint32_t filled = std::min<std::uint32_t>(descriptor->size, static_cast<std::uint32_t>(size));
+    ReportByteLengths lengths;
+    if (!reportLengthsFromDescriptor(descriptor->value, filled, lengths)) return fail(EINVAL);
+    capabilities.inputReportByteLength = lengths.input;
+    capabilities.outputReportByteLength = lengths.output;
+    return true;
+}
+
+bool HidrawTransport::writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) {
+    int fd = -1;
+    if (!toDescriptor(handle, fd)) return false;
+    ssize_t written = -1;
+    do {
+        written = ::write(fd, report, length);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) return fail(errno);
+    // hidraw sends a report whole or not at all; anything else did not reach the unit intact.
+    if (static_cast<std::uint32_t>(written) != length) return fail(EIO);
+    return true;
+}
+
+bool HidrawTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) {
+    int fd = -1;
+    if (!toDescriptor(handle, fd)) return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(replyTimeout_);
+    pollfd waiting{fd, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int ready = ::poll(&waiting, 1, left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0);
+        if (ready > 0) break;
+        if (ready == 0) return fail(ETIMEDOUT);
+        if (errno != EINTR) return fail(errno);
+    }
+    if (waiting.revents & POLLNVAL) return fail(EBADF);
+    ssize_t received = -1;
+    do {
+        received = ::read(fd, report, length);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0) return fail(errno);
+    // End of file: the node went away between the wait and the read.
+    if (received == 0) return fail(ENODEV);
+    return true;
+}
+
+void HidrawTransport::close(DeviceHandle handle) {
+    int fd = -1;
+    if (toDescriptor(handle, fd)) ::close(fd);
+}
+
+std::uint32_t HidrawTransport::lastError() { return lastHidrawError; }
+
+bool HidrawTransport::sawUnitWithoutPermission() { return sawUnitWithoutPermission_; }

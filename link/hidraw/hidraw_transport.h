@@ -1,0 +1,37 @@
+// The Linux transport: HID interfaces are hidraw nodes found through libudev, reached with
+// open/ioctl/write/read on the node.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/hid_transport.h"
+
+class HidrawTransport : public HidTransport {
+public:
+    // `replyTimeout` bounds the wait for one input report. `extraPaths` are reported after the
+    // nodes udev knows, for nodes udev cannot see (a test's FUSE node).
+    explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<std::u16string> extraPaths = {});
+
+    bool listInterfaces(std::vector<std::u16string>& paths) override;
+    DeviceHandle open(const std::u16string& path) override;
+    bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override;
+    bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override;
+    bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
+    bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
+    void close(DeviceHandle handle) override;
+    std::uint32_t lastError() override;
+    bool sawUnitWithoutPermission() override;
+
+private:
+    std::uint32_t replyTimeout_;
+    std::vector<std::u16string> extraPaths_;
+    // Vendor and product of each node of the last listing, as udev tells them without opening.
+    std::map<std::u16string, HidAttributes> listedIds_;
+    bool sawUnitWithoutPermission_ = false;
+};
+
+// Vendor and product from a HID device's HID_ID property ("0003:00002F5A:00000002").
+bool parseHidId(const char* hidId, HidAttributes& attributes);
