@@ -15,6 +15,8 @@ constexpr CommandResult resultWriteFailed = -2;
 constexpr CommandResult resultReadFailed = -3;
 constexpr CommandResult resultUnitNotFound = -4;
 constexpr CommandResult resultStateNotConfirmed = 1627;  // 0x65B
+// An ESC command's error reply whose status is 0: still a failure, never taken for success.
+constexpr CommandResult resultErrorWithoutStatus = -5;
 
 // Requests and replies each travel in a frame of this many bytes, report id included.
 constexpr std::uint32_t reportFrameSize = 60;

@@ -1,0 +1,114 @@
+// Finding the programming unit among the HID interfaces, and learning what it and the ESC
+// behind it say about themselves.
+#include "link/discovery.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/unit_vendor.h"
+
+namespace {
+
+std::uint16_t readLe16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+std::uint32_t readLe32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// Vendor first, then product 1, then product 2.
+bool isProgrammingUnit(const HidAttributes& attributes) {
+    if (attributes.vendorId != unitVendorId) return false;
+    return attributes.productId == tunepuckProductId || attributes.productId == tuneCubeProductId;
+}
+
+char16_t* copyPath(const std::u16string& path) {
+    char16_t* copy = new (std::nothrow) char16_t[path.size() + 1];
+    if (copy == nullptr) return nullptr;
+    path.copy(copy, path.size());
+    copy[path.size()] = u'\0';
+    return copy;
+}
+
+bool usableReportLength(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
+
+CommandResult identifyBootMode(UnitConnection& connection, const ReportFrame& identity) {
+    connection.bootInfoA = identity[4];
+    connection.bootInfoB = readLe16(&identity[5]);
+    connection.bootInfoC = readLe32(&identity[7]);
+    connection.bootInfoD = readLe32(&identity[11]);
+    connection.bootInfoE = identity[15];
+    // In its own bootloader the unit keeps its firmware version in memory, not in the reply.
+    std::uint32_t words[3] = {};
+    const CommandResult result = readUnitInfo(connection, words);
+    if (result != resultOk) return result;
+    connection.unitFirmwareVersion = words[1];
+    connection.unitAuxWord = words[2];
+    return resultOk;
+}
+
+CommandResult identifyNormalMode(UnitConnection& connection, const ReportFrame& identity) {
+    connection.escLinkState = readLe16(&identity[4]);
+    connection.escLinkDetail = readLe16(&identity[6]);
+    connection.unitFirmwareVersion = readLe32(&identity[8]);
+    connection.unitAuxWord = readLe32(&identity[12]);
+    constexpr std::uint16_t escBootloaderReady = 3;
+    if (connection.escLinkState != escBootloaderReady) return resultOk;
+    const CommandResult infoResult = readEscInfo(connection, connection.escInfoBlock);
+    if (infoResult != resultOk) return infoResult;
+    return readEscType(connection, connection.escTypeBlock);
+}
+
+}  // namespace
+
+CommandResult findAndOpenUnit(UnitConnection& connection) {
+    resetConnection(connection);
+
+    HidTransport& transport = hidTransport();
+    std::vector<std::u16string> paths;
+    if (!transport.listInterfaces(paths)) return resultNoUnit;
+
+    for (const std::u16string& path : paths) {
+        const DeviceHandle handle = transport.open(path);
+        if (handle == invalidDeviceHandle) continue;
+        HidAttributes attributes;
+        if (!transport.getAttributes(handle, attributes) || !isProgrammingUnit(attributes)) {
+            transport.close(handle);
+            continue;
+        }
+        // The first unit in list order is taken; the interfaces after it are not looked at.
+        char16_t* pathCopy = copyPath(path);
+        if (pathCopy == nullptr) {
+            transport.close(handle);
+            return resultNoUnit;
+        }
+        connection.productId = attributes.productId;
+        connection.handle = handle;
+        connection.devicePath = pathCopy;
+        return identifyUnit(connection);
+    }
+    return resultUnitNotFound;
+}
+
+CommandResult identifyUnit(UnitConnection& connection) {
+    if (!unitIsOpen(connection) || connection.devicePath == nullptr) return resultNoUnit;
+
+    HidCapabilities capabilities;
+    if (!hidTransport().getCapabilities(connection.handle, capabilities)) return resultNoUnit;
+    connection.outputReportLength = capabilities.outputReportByteLength;
+    connection.inputReportLength = capabilities.inputReportByteLength;
+    // Reports that do not fit the 60-byte frames cannot be exchanged: such a unit is refused.
+    if (!usableReportLength(connection.outputReportLength) || !usableReportLength(connection.inputReportLength))
+        return resultNoUnit;
+
+    ReportFrame identity;
+    const CommandResult result = queryIdentity(connection, identity);
+    if (result != resultOk) return result;
+
+    // The identity command has no error reply; byte 3 says which layout follows.
+    connection.unitBootMode = identity[3];
+    if (connection.unitBootMode != 0) return identifyBootMode(connection, identity);
+    return identifyNormalMode(connection, identity);
+}

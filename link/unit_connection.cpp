@@ -1,0 +1,67 @@
+// The connection record, its reset and the one-request, one-reply exchange.
+#include "link/unit_connection.h"
+
+#include <cstring>
+
+#include "link/commands.h"
+#include "link/pause.h"
+
+namespace {
+
+std::uint16_t readLe16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+std::uint32_t readLe32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// A length the 60-byte frames can carry; 0 would move no report at all.
+bool usableReportLength(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
+
+}  // namespace
+
+UnitConnection unitConnection = {invalidDeviceHandle, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, 0};
+
+std::uint16_t escFirmwareVersion(const UnitConnection& connection) { return readLe16(&connection.escInfoBlock[4]); }
+
+void setEscFirmwareVersion(UnitConnection& connection, std::uint16_t version) {
+    connection.escInfoBlock[4] = static_cast<std::uint8_t>(version & 0xFF);
+    connection.escInfoBlock[5] = static_cast<std::uint8_t>(version >> 8);
+}
+
+std::uint32_t escTypeCode(const UnitConnection& connection) { return readLe32(&connection.escTypeBlock[0]); }
+
+std::uint32_t escBootloaderVersion(const UnitConnection& connection) { return readLe32(&connection.escTypeBlock[4]); }
+
+bool unitIsOpen(const UnitConnection& connection) { return connection.handle != invalidDeviceHandle; }
+
+void emptyConnection(UnitConnection& connection) {
+    connection = UnitConnection{};
+    connection.handle = invalidDeviceHandle;
+}
+
+void resetConnection(UnitConnection& connection) {
+    if (unitIsOpen(connection)) hidTransport().close(connection.handle);
+    delete[] connection.devicePath;
+    emptyConnection(connection);
+}
+
+CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, ReportFrame& reply,
+                              bool pauseBeforeReply) {
+    if (!unitIsOpen(connection)) return resultNoUnit;
+    // Whatever the record holds, nothing is written or read beyond the frames.
+    if (!usableReportLength(connection.outputReportLength) || !usableReportLength(connection.inputReportLength))
+        return resultNoUnit;
+
+    HidTransport& transport = hidTransport();
+    if (!transport.writeReport(connection.handle, request, connection.outputReportLength)) return resultWriteFailed;
+
+    // The erase only answers once the ESC has had time for it.
+    if (pauseBeforeReply) pauseMs(eraseReplyDelayMs);
+
+    // A short reply must not show bytes of an earlier one.
+    std::memset(reply, 0, reportFrameSize);
+    reply[0] = replyReportId;
+    if (!transport.readReport(connection.handle, reply, connection.inputReportLength)) return resultReadFailed;
+    return resultOk;
+}
