@@ -1,0 +1,68 @@
+// The updater with a simulated TUNE-CUBE behind the link instead of hidraw, for trying the
+// whole update without hardware. The unit is plugged in about two seconds after start; the
+// update then takes its real time (about 15 s).
+#include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "link/pause.h"
+#include "sim/sim_transport.h"
+#include "ui/qt/demo_screenshots.h"
+#include "ui/qt/demo_unit.h"
+#include "ui/qt/updater_app.h"
+
+namespace {
+
+constexpr int plugDelayMs = 2000;
+
+// Sleeps as the program does; the screenshot run may skip the sleeping.
+class DemoClock final : public Clock {
+public:
+    void pause(std::uint32_t milliseconds) override {
+        if (screenshots != nullptr) screenshots->onUpdatePause();
+        if (!fast) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+    bool fast = false;
+    DemoScreenshots* screenshots = nullptr;
+};
+
+std::uint32_t numberFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? 0 : static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    SimTransport transport;
+    transport.logReports = false;
+    // Knobs for the screenshot script; the real program has none.
+    addDemoUnit(transport, numberFromEnvironment("MIRALO_DEMO_FAIL_AT_BLOCK"));
+    useHidTransport(&transport);
+
+    DemoClock clock;
+    clock.fast = numberFromEnvironment("MIRALO_DEMO_FAST") != 0;
+    useClock(&clock);
+
+    std::unique_ptr<DemoScreenshots> screenshots;
+    UpdaterRunHooks hooks;
+    if (const char* directory = std::getenv("MIRALO_DEMO_SCREENSHOTS")) {
+        const char* prefix = std::getenv("MIRALO_DEMO_SCREENSHOT_PREFIX");
+        screenshots = std::make_unique<DemoScreenshots>(QString::fromLocal8Bit(directory),
+                                                        QString::fromLocal8Bit(prefix ? prefix : "demo"));
+        clock.screenshots = screenshots.get();
+        hooks.context = screenshots.get();
+        hooks.beforeInit = [](MainDialogWindow& dialog, QtWindowPort&, void* context) {
+            static_cast<DemoScreenshots*>(context)->attach(dialog);
+        };
+    }
+
+    DemoNotifications notifications(transport, plugDelayMs);
+    const int exitCode = runUpdaterDialog(notifications, hooks);
+    useClock(nullptr);
+    useHidTransport(nullptr);
+    return exitCode;
+}

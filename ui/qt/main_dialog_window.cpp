@@ -1,0 +1,187 @@
+#include "ui/qt/main_dialog_window.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "resources/catalogue.h"
+#include "resources/dialog_template.h"
+#include "ui/control_ids.h"
+#include "ui/main_dialog.h"
+#include "ui/qt/logo_painter.h"
+#include "ui/qt/user_input_blocker.h"
+
+namespace {
+
+// Window styles of the template that the layout follows.
+constexpr std::uint32_t styleDisabled = 0x08000000;
+constexpr std::uint32_t styleTabStop = 0x00010000;
+constexpr std::uint32_t buttonTypeMask = 0x0000000F;
+constexpr std::uint32_t buttonGroupBox = 0x00000007;
+constexpr std::uint32_t buttonDefault = 0x00000001;
+constexpr std::uint32_t extendedRightAligned = 0x00001000;
+
+QString qtText(const char16_t* text) { return text == nullptr ? QString() : QString::fromUtf16(text); }
+
+}  // namespace
+
+QFont dialogFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    return font;
+}
+
+QString displayText(const std::u16string& text) {
+    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+MainDialogWindow::MainDialogWindow() : QDialog(nullptr) {
+    setObjectName(QStringLiteral("mainDialog"));
+    // Fixed size with a title and a close command only: no minimise, maximise or sizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    setFont(dialogFont());
+    baseUnits_ = dialogBaseUnitsOf(font());
+
+    redFieldPalette_ = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        redFieldPalette_.setColor(group, QPalette::WindowText, QColor(255, 0, 0));
+    }
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        redFieldPalette_.setColor(group, QPalette::Window, palette().color(group, QPalette::Button));
+    }
+
+    const DialogTemplate& layout = mainDialogTemplate;
+    const bool german = currentLanguage() == Language::German;
+    setWindowTitle(qtText(german ? layout.captionGerman : layout.captionEnglish));
+    const QRect client = dialogUnitsToPixels(0, 0, layout.width, layout.height, baseUnits_);
+    setFixedSize(client.size());
+    createControls();
+}
+
+void MainDialogWindow::createControls() {
+    const DialogTemplate& layout = mainDialogTemplate;
+    const bool german = currentLanguage() == Language::German;
+    QWidget* firstTabStop = nullptr;
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const DialogControlTemplate& item = layout.controls[i];
+        const QString className = QString::fromLatin1(item.className).toLower();
+        const char16_t* text = german ? item.textGerman : item.textEnglish;
+        QWidget* widget = nullptr;
+        if (className == QLatin1String("button") && (item.style & buttonTypeMask) == buttonGroupBox) {
+            auto* box = new QGroupBox(this);
+            box->setTitle(qtText(text));
+            box->setFocusPolicy(Qt::NoFocus);
+            widget = box;
+        } else if (className == QLatin1String("button")) {
+            auto* button = new QPushButton(qtText(text), this);
+            button->setAutoDefault(false);
+            button->setDefault((item.style & buttonTypeMask) == buttonDefault);
+            const int id = item.id;
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                if (id == control::updateButton) {
+                    // The update runs here to its end; input aimed at this window meanwhile is
+                    // dropped, not replayed afterwards.
+                    UserInputBlocker blocker(this);
+                    handleDialogCommand(id);
+                    blocker.discardQueuedInput();
+                } else {
+                    handleDialogCommand(id);
+                }
+            });
+            widget = button;
+        } else if (className == QLatin1String("edit")) {
+            auto* edit = new QPlainTextEdit(this);
+            edit->setReadOnly(true);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            edit->setTabChangesFocus(true);
+            widget = edit;
+        } else {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(qtText(text));
+            const Qt::Alignment horizontal =
+                (item.extendedStyle & extendedRightAligned) ? Qt::AlignRight : Qt::AlignLeft;
+            label->setAlignment(horizontal | Qt::AlignTop);
+            if (item.id == control::escLabel || item.id == control::escVersionField) {
+                label->setPalette(redFieldPalette_);
+                label->setAutoFillBackground(true);
+            }
+            widget = label;
+        }
+        widget->setGeometry(dialogUnitsToPixels(item.x, item.y, item.width, item.height, baseUnits_));
+        if (!(item.style & styleTabStop) && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<QLabel*>(widget)) {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+        if ((item.style & styleTabStop) && firstTabStop == nullptr) firstTabStop = widget;
+        widget->setEnabled(!(item.style & styleDisabled));
+        widget->setObjectName(QStringLiteral("control%1").arg(item.id));
+        controls_[item.id] = widget;
+        texts_[item.id] = text == nullptr ? std::u16string() : std::u16string(text);
+    }
+    // The group box is only a frame: keep it beneath the labels it surrounds.
+    if (QWidget* box = control(control::versionGroupBox)) box->lower();
+    if (firstTabStop != nullptr) firstTabStop->setFocus();
+}
+
+QWidget* MainDialogWindow::control(int controlId) const {
+    const auto found = controls_.find(controlId);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void MainDialogWindow::setControlText(int controlId, const std::u16string& text) {
+    QWidget* widget = control(controlId);
+    if (widget == nullptr) return;
+    texts_[controlId] = text;
+    const QString shown = displayText(text);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        edit->setPlainText(shown);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(shown);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setText(shown);
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        box->setTitle(shown);
+    }
+}
+
+const std::u16string& MainDialogWindow::controlText(int controlId) const {
+    static const std::u16string none;
+    const auto found = texts_.find(controlId);
+    return found == texts_.end() ? none : found->second;
+}
+
+void MainDialogWindow::centreOnScreen() {
+    const QScreen* target = screen();
+    if (target == nullptr) return;
+    const QRect available = target->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void MainDialogWindow::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QWidget* box = control(control::versionGroupBox);
+    if (box == nullptr) return;
+    QPainter painter(this);
+    paintLogo(painter, *this, *box);
+}
+
+void MainDialogWindow::reject() { handleDialogCommand(control::closeButton); }
+
+void MainDialogWindow::closeEvent(QCloseEvent* event) {
+    // The window's close command ends the program like the Close button, through command 2.
+    event->ignore();
+    handleDialogCommand(control::closeButton);
+}

@@ -1,0 +1,42 @@
+// The main dialog as a Qt window, laid out from dialog template 110: its controls by id,
+// the texts they were given, the red ESC fields, the logo and the close paths.
+#pragma once
+
+#include <QDialog>
+#include <QPalette>
+#include <map>
+#include <string>
+
+#include "ui/qt/dialog_units.h"
+
+class MainDialogWindow : public QDialog {
+public:
+    MainDialogWindow();
+
+    QWidget* control(int controlId) const;
+    void setControlText(int controlId, const std::u16string& text);
+    // Exactly what was last set, "\r\n" included.
+    const std::u16string& controlText(int controlId) const;
+
+    DialogBaseUnits baseUnits() const { return baseUnits_; }
+    // Places the dialog in the middle of its screen.
+    void centreOnScreen();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+
+    DialogBaseUnits baseUnits_{};
+    QPalette redFieldPalette_;
+    std::map<int, QWidget*> controls_;
+    std::map<int, std::u16string> texts_;
+};
+
+// The system's UI font at the dialog's 8 points.
+QFont dialogFont();
+// "\r\n" as the line breaks Qt shows.
+QString displayText(const std::u16string& text);

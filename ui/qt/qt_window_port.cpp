@@ -1,0 +1,150 @@
+#include "ui/qt/qt_window_port.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/qt/main_dialog_window.h"
+#include "ui/qt/user_input_blocker.h"
+
+WindowRef windowRefOf(const QWidget* widget) { return reinterpret_cast<WindowRef>(widget); }
+
+QWidget* widgetOf(WindowRef window) { return reinterpret_cast<QWidget*>(window); }
+
+QtWindowPort::QtWindowPort(MainDialogWindow& dialog, DeviceNotifications& notifications)
+    : dialog_(dialog), notifications_(notifications) {}
+
+void QtWindowPort::setControlText(int controlId, const char16_t* text) {
+    dialog_.setControlText(controlId, text == nullptr ? std::u16string() : std::u16string(text));
+}
+
+int QtWindowPort::controlTextLength(int controlId) { return static_cast<int>(dialog_.controlText(controlId).size()); }
+
+int QtWindowPort::getControlText(int controlId, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity <= 0) return 0;
+    const std::u16string& text = dialog_.controlText(controlId);
+    const int copied = std::min(static_cast<int>(text.size()), capacity - 1);
+    std::copy_n(text.data(), copied, buffer);
+    buffer[copied] = 0;
+    return copied;
+}
+
+void QtWindowPort::enableControl(int controlId, bool enabled) {
+    if (QWidget* widget = dialog_.control(controlId)) widget->setEnabled(enabled);
+}
+
+void QtWindowPort::setDialogTitle(const char16_t* title) {
+    dialog_.setWindowTitle(title == nullptr ? QString() : QString::fromUtf16(title));
+}
+
+BoxAnswer QtWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) {
+    QMessageBox::Icon boxIcon = QMessageBox::Information;
+    if (icon == BoxIcon::Warning) boxIcon = QMessageBox::Warning;
+    if (icon == BoxIcon::Error) boxIcon = QMessageBox::Critical;
+    QMessageBox::StandardButtons choices = QMessageBox::Ok;
+    if (buttons == BoxButtons::OkCancel) choices = QMessageBox::Ok | QMessageBox::Cancel;
+    if (buttons == BoxButtons::YesNo) choices = QMessageBox::Yes | QMessageBox::No;
+
+    QMessageBox box(boxIcon, caption == nullptr ? QString() : displayText(caption),
+                    text == nullptr ? QString() : displayText(text), choices, &dialog_);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    const int answer = box.exec();
+    switch (answer) {
+        case QMessageBox::Ok:
+            return BoxAnswer::Ok;
+        case QMessageBox::Yes:
+            return BoxAnswer::Yes;
+        case QMessageBox::No:
+            return BoxAnswer::No;
+        default:
+            // Escape or the box's close command: the box's cancelling answer.
+            return buttons == BoxButtons::YesNo      ? BoxAnswer::No
+                   : buttons == BoxButtons::OkCancel ? BoxAnswer::Cancel
+                                                     : BoxAnswer::Ok;
+    }
+}
+
+WindowRef QtWindowPort::mainDialog() { return windowRefOf(&dialog_); }
+
+ScreenRect QtWindowPort::windowRect(WindowRef window) {
+    const QWidget* widget = widgetOf(window);
+    if (widget == nullptr) return {0, 0, 0, 0};
+    const QRect frame = widget->frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+WindowRef QtWindowPort::foregroundWindow() { return windowRefOf(QApplication::activeWindow()); }
+
+void QtWindowPort::raiseWindow(WindowRef window) {
+    if (QWidget* widget = widgetOf(window)) widget->raise();
+}
+
+void QtWindowPort::showWindow(WindowRef window) {
+    if (QWidget* widget = widgetOf(window)) widget->show();
+}
+
+WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
+                                             std::int32_t height) {
+    // A top-level window owned by the dialog (kept above it, gone with it), with a title and
+    // no close button.
+    auto* window = new QWidget(&dialog_, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setObjectName(QLatin1String(progressWindowName));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(title == nullptr ? QString() : QString::fromUtf16(title));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QProgressBar(window);
+    bar->setObjectName(QStringLiteral("progressBar"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+
+    window->resize(width, height);
+    window->move(x, y);
+    window->show();
+    // The size asked for is the outer one, title bar and frame included.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const int extraWidth = frame.width() - client.width();
+    const int extraHeight = frame.height() - client.height();
+    if (extraWidth > 0 || extraHeight > 0) {
+        window->resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
+        window->move(x, y);
+    }
+    // Nothing else runs the event loop during the update: let the window appear now, but
+    // take neither input nor device notifications here.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    return windowRefOf(window);
+}
+
+void QtWindowPort::setProgressPosition(WindowRef progress, int percent) {
+    QWidget* window = widgetOf(progress);
+    if (window == nullptr) return;
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    if (bar == nullptr) return;
+    bar->setValue(std::clamp(percent, 0, 100));
+    // Painted and flushed at once: the update does not return to the event loop.
+    bar->repaint();
+}
+
+void QtWindowPort::destroyWindow(WindowRef window) {
+    QWidget* widget = widgetOf(window);
+    if (widget == nullptr || widget == &dialog_) return;
+    widget->hide();
+    delete widget;
+}
+
+bool QtWindowPort::registerDeviceNotifications() { return notifications_.start(); }
+
+void QtWindowPort::unregisterDeviceNotifications() { notifications_.stop(); }
+
+void QtWindowPort::endDialog(int result) {
+    ended_ = true;
+    result_ = result;
+    dialog_.done(result);
+}

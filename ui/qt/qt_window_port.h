@@ -1,0 +1,60 @@
+// The window port on Qt: the main dialog's controls, message boxes, the progress window,
+// placement and the device notifications.
+#pragma once
+
+#include <functional>
+
+#include "ui/window_port.h"
+
+class MainDialogWindow;
+class QWidget;
+
+// Where device notifications come from: the udev monitor in the program, the simulated
+// unit's plug events in the demo, injected events in tests.
+class DeviceNotifications {
+public:
+    virtual ~DeviceNotifications() = default;
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+};
+
+class QtWindowPort : public WindowPort {
+public:
+    QtWindowPort(MainDialogWindow& dialog, DeviceNotifications& notifications);
+
+    void setControlText(int controlId, const char16_t* text) override;
+    int controlTextLength(int controlId) override;
+    int getControlText(int controlId, char16_t* buffer, int capacity) override;
+    void enableControl(int controlId, bool enabled) override;
+    void setDialogTitle(const char16_t* title) override;
+
+    BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
+
+    WindowRef mainDialog() override;
+    ScreenRect windowRect(WindowRef window) override;
+    WindowRef foregroundWindow() override;
+    void raiseWindow(WindowRef window) override;
+    void showWindow(WindowRef window) override;
+
+    WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) override;
+    void setProgressPosition(WindowRef progress, int percent) override;
+    void destroyWindow(WindowRef window) override;
+
+    bool registerDeviceNotifications() override;
+    void unregisterDeviceNotifications() override;
+    void endDialog(int result) override;
+
+    // Whether endDialog has been called (the dialog may end before it was ever shown).
+    bool dialogEnded() const { return ended_; }
+    int dialogResult() const { return result_; }
+
+private:
+    MainDialogWindow& dialog_;
+    DeviceNotifications& notifications_;
+    bool ended_ = false;
+    int result_ = 0;
+};
+
+WindowRef windowRefOf(const QWidget* widget);
+QWidget* widgetOf(WindowRef window);
