@@ -30,7 +30,8 @@ struct SimInterface {
     bool capabilitiesFail = false;
 
     // What happened to it.
-    std::uint32_t opens = 0;
+    std::uint32_t openAttempts = 0;
+    std::uint32_t opens = 0;  // successful opens
     std::uint32_t closes = 0;
     std::uint32_t writes = 0;  // reports written successfully
     std::uint32_t reads = 0;   // reports read successfully
@@ -108,4 +109,13 @@ private:
     std::vector<std::unique_ptr<SimInterface>> interfaces_;
     std::vector<OpenHandle> handles_;
     bool sawLockedUnit_ = false;
+};
+
+// Installs a transport for the lifetime of this object; afterwards no transport is in use.
+class ScopedHidTransport {
+public:
+    explicit ScopedHidTransport(HidTransport& transport);
+    ~ScopedHidTransport();
+    ScopedHidTransport(const ScopedHidTransport&) = delete;
+    ScopedHidTransport& operator=(const ScopedHidTransport&) = delete;
 };

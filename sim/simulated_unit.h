@@ -145,13 +145,19 @@ public:
 private:
     const SimFault* matchFault(std::uint8_t command);
     void answer(const std::uint8_t* request, std::uint32_t length);
-    void refuse(const char* why);
+    void answerEscCommand(const std::uint8_t* request, std::uint32_t length);
+    void writeBlock(const std::uint8_t* request, std::uint32_t length);
+    void refuse(const std::string& why);
+    void note(const std::string& why);
     void beginReply(std::uint8_t command);
     void putErrorReply(std::uint32_t status);
 
     SimUnitConfig config_;
-    std::vector<SimFault> faults_;
-    std::vector<bool> faultFired_;
+    struct ArmedFault {
+        SimFault fault;
+        bool fired;
+    };
+    std::vector<ArmedFault> faults_;
     std::array<std::uint32_t, 256> requestCounts_{};
     std::uint32_t blocksSinceAddress_ = 0;
 
@@ -165,10 +171,8 @@ private:
     std::array<std::uint8_t, 32> escInfoBlock_{};
     std::array<std::uint8_t, 40> escTypeBlock_{};
 
-    // The one reply waiting to be read, and what the fault of the current request asks for.
+    // The one reply waiting to be read, and the fault that will keep it from arriving.
     std::array<std::uint8_t, 64> reply_{};
     bool replyPending_ = false;
-    SimFaultKind replyFault_ = SimFaultKind::errorReply;
-    bool replyFaulted_ = false;
-    std::uint32_t replyFaultError_ = 0;
+    const SimFault* replyFault_ = nullptr;
 };

@@ -1,0 +1,214 @@
+// The in-process HID transport over simulated interfaces.
+#include "sim/sim_transport.h"
+
+#include <algorithm>
+
+#include "link/unit_vendor.h"
+
+namespace {
+
+// Handles start well away from 0 and from the invalid value, so a stray small number is caught.
+constexpr DeviceHandle firstHandle = 1000;
+
+thread_local std::uint32_t simLastError = 0;
+
+bool failWith(std::uint32_t errorCode) {
+    simLastError = errorCode;
+    return false;
+}
+
+std::string narrow(const std::u16string& text) {
+    std::string result;
+    for (char16_t c : text) result.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return result;
+}
+
+bool looksLikeUnit(const HidAttributes& attributes) {
+    return attributes.vendorId == unitVendorId &&
+           (attributes.productId == tunepuckProductId || attributes.productId == tuneCubeProductId);
+}
+
+}  // namespace
+
+ScopedHidTransport::ScopedHidTransport(HidTransport& transport) { useHidTransport(&transport); }
+
+ScopedHidTransport::~ScopedHidTransport() { useHidTransport(nullptr); }
+
+SimInterface& SimTransport::addUnit(const std::u16string& path, const SimUnitConfig& config) {
+    auto added = std::make_unique<SimInterface>();
+    added->path = path;
+    added->attributes = {unitVendorId, config.productId};
+    added->capabilities = {config.inputReportLength, config.outputReportLength};
+    added->unit = std::make_unique<SimulatedUnit>(config);
+    interfaces_.push_back(std::move(added));
+    return *interfaces_.back();
+}
+
+SimInterface& SimTransport::addDevice(const std::u16string& path, std::uint16_t vendorId, std::uint16_t productId) {
+    auto added = std::make_unique<SimInterface>();
+    added->path = path;
+    added->attributes = {vendorId, productId};
+    added->capabilities = {8, 8};
+    interfaces_.push_back(std::move(added));
+    return *interfaces_.back();
+}
+
+SimInterface* SimTransport::find(const std::u16string& path) {
+    for (auto& candidate : interfaces_)
+        if (candidate->path == path) return candidate.get();
+    return nullptr;
+}
+
+void SimTransport::markGone(std::size_t interfaceIndex) {
+    SimInterface& gone = *interfaces_[interfaceIndex];
+    if (!gone.present) return;
+    gone.present = false;
+    for (OpenHandle& handle : handles_)
+        if (handle.interfaceIndex == interfaceIndex) handle.dead = true;
+    if (onPlugChange) onPlugChange(gone.path, false);
+}
+
+void SimTransport::unplug(const std::u16string& path) {
+    for (std::size_t i = 0; i < interfaces_.size(); ++i)
+        if (interfaces_[i]->path == path) markGone(i);
+}
+
+void SimTransport::plug(const std::u16string& path) {
+    SimInterface* back = find(path);
+    if (back == nullptr || back->present) return;
+    back->present = true;
+    if (back->unit) back->unit->powerCycle();
+    if (onPlugChange) onPlugChange(back->path, true);
+}
+
+std::vector<SimReportRecord> SimTransport::requests() const {
+    std::vector<SimReportRecord> written;
+    for (const SimReportRecord& record : log)
+        if (record.written) written.push_back(record);
+    return written;
+}
+
+std::size_t SimTransport::openHandleCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(handles_.begin(), handles_.end(), [](const OpenHandle& handle) { return handle.open; }));
+}
+
+std::string SimTransport::violationReport() const {
+    std::string report;
+    for (const std::string& violation : transportViolations) report += "transport: " + violation + "\n";
+    for (const auto& candidate : interfaces_) {
+        if (!candidate->unit) continue;
+        for (const std::string& violation : candidate->unit->violations)
+            report += narrow(candidate->path) + ": " + violation + "\n";
+    }
+    return report;
+}
+
+SimTransport::OpenHandle* SimTransport::lookUp(DeviceHandle handle, const char* operation) {
+    const DeviceHandle index = handle - firstHandle;
+    if (handle == invalidDeviceHandle || index < 0 || index >= static_cast<DeviceHandle>(handles_.size()) ||
+        !handles_[static_cast<std::size_t>(index)].open) {
+        transportViolations.push_back(std::string(operation) + " on a handle that is not open (" +
+                                      std::to_string(handle) + ")");
+        simLastError = simError::badHandle;
+        return nullptr;
+    }
+    return &handles_[static_cast<std::size_t>(index)];
+}
+
+bool SimTransport::listInterfaces(std::vector<std::u16string>& paths) {
+    paths.clear();
+    if (listFails) return failWith(listError);
+    sawLockedUnit_ = false;
+    for (const auto& candidate : interfaces_) {
+        if (!candidate->present) continue;
+        paths.push_back(candidate->path);
+        if (looksLikeUnit(candidate->attributes) && candidate->openFails &&
+            candidate->openError == simError::accessDenied)
+            sawLockedUnit_ = true;
+    }
+    return true;
+}
+
+DeviceHandle SimTransport::open(const std::u16string& path) {
+    for (std::size_t i = 0; i < interfaces_.size(); ++i) {
+        SimInterface& candidate = *interfaces_[i];
+        if (candidate.path != path || !candidate.present) continue;
+        ++candidate.openAttempts;
+        if (candidate.openFails) {
+            simLastError = candidate.openError;
+            return invalidDeviceHandle;
+        }
+        ++candidate.opens;
+        handles_.push_back({i, true, false});
+        return firstHandle + static_cast<DeviceHandle>(handles_.size() - 1);
+    }
+    simLastError = simError::notFound;
+    return invalidDeviceHandle;
+}
+
+bool SimTransport::getAttributes(DeviceHandle handle, HidAttributes& attributes) {
+    OpenHandle* open = lookUp(handle, "getAttributes");
+    if (open == nullptr) return false;
+    if (open->dead) return failWith(simError::deviceGone);
+    const SimInterface& target = *interfaces_[open->interfaceIndex];
+    if (target.attributesFail) return failWith(simError::ioFailed);
+    attributes = target.attributes;
+    return true;
+}
+
+bool SimTransport::getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) {
+    OpenHandle* open = lookUp(handle, "getCapabilities");
+    if (open == nullptr) return false;
+    if (open->dead) return failWith(simError::deviceGone);
+    const SimInterface& target = *interfaces_[open->interfaceIndex];
+    if (target.capabilitiesFail) return failWith(simError::ioFailed);
+    capabilities = target.capabilities;
+    return true;
+}
+
+bool SimTransport::writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) {
+    OpenHandle* open = lookUp(handle, "writeReport");
+    if (open == nullptr) return false;
+    const std::size_t index = open->interfaceIndex;
+    SimInterface& target = *interfaces_[index];
+    ++target.writeAttempts;
+    if (open->dead) return failWith(simError::deviceGone);
+    if (!target.unit) return failWith(simError::invalidArgument);
+    const SimIoOutcome outcome = target.unit->receiveRequest(report, length);
+    if (outcome.unplugged) markGone(index);
+    if (!outcome.ok) return failWith(outcome.errorCode);
+    ++target.writes;
+    if (logReports) log.push_back({target.path, true, std::vector<std::uint8_t>(report, report + length)});
+    return true;
+}
+
+bool SimTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) {
+    OpenHandle* open = lookUp(handle, "readReport");
+    if (open == nullptr) return false;
+    const std::size_t index = open->interfaceIndex;
+    SimInterface& target = *interfaces_[index];
+    ++target.readAttempts;
+    if (open->dead) return failWith(simError::deviceGone);
+    if (!target.unit) return failWith(simError::timedOut);
+    const SimIoOutcome outcome = target.unit->sendReply(report, length);
+    if (outcome.unplugged) markGone(index);
+    if (!outcome.ok) return failWith(outcome.errorCode);
+    ++target.reads;
+    if (logReports) {
+        const std::uint32_t count = std::min(length, target.unit->config().inputReportLength);
+        log.push_back({target.path, false, std::vector<std::uint8_t>(report, report + count)});
+    }
+    return true;
+}
+
+void SimTransport::close(DeviceHandle handle) {
+    OpenHandle* open = lookUp(handle, "close");
+    if (open == nullptr) return;
+    open->open = false;
+    ++interfaces_[open->interfaceIndex]->closes;
+}
+
+std::uint32_t SimTransport::lastError() { return simLastError; }
+
+bool SimTransport::sawUnitWithoutPermission() { return sawLockedUnit_; }
