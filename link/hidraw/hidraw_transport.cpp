@@ -61,8 +61,8 @@ bool parseHidId(const char* hidId, HidAttributes& attributes) {
     return true;
 }
 
-HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<std::u16string> extraPaths)
-    : replyTimeout_(replyTimeout), extraPaths_(std::move(extraPaths)) {}
+HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes)
+    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)) {}
 
 bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
@@ -92,7 +92,10 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
             listedIds_[path] = ids;
         }
     }
-    paths.insert(paths.end(), extraPaths_.begin(), extraPaths_.end());
+    for (const auto& extra : extraNodes_) {
+        paths.push_back(extra.path);
+        listedIds_[extra.path] = extra.udevIds;
+    }
     return true;
 }
 

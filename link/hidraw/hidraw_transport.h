@@ -9,11 +9,18 @@
 
 #include "link/hid_transport.h"
 
+// A node that udev does not know (a test's FUSE node), with the ids udev would have told for it
+// (0:0 when unknown).
+struct HidrawExtraNode {
+    std::u16string path;
+    HidAttributes udevIds;
+};
+
 class HidrawTransport : public HidTransport {
 public:
-    // `replyTimeout` bounds the wait for one input report. `extraPaths` are reported after the
-    // nodes udev knows, for nodes udev cannot see (a test's FUSE node).
-    explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<std::u16string> extraPaths = {});
+    // `replyTimeout` bounds the wait for one input report. `extraNodes` are listed after the
+    // nodes udev knows.
+    explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {});
 
     bool listInterfaces(std::vector<std::u16string>& paths) override;
     DeviceHandle open(const std::u16string& path) override;
@@ -27,7 +34,7 @@ public:
 
 private:
     std::uint32_t replyTimeout_;
-    std::vector<std::u16string> extraPaths_;
+    std::vector<HidrawExtraNode> extraNodes_;
     // Vendor and product of each node of the last listing, as udev tells them without opening.
     std::map<std::u16string, HidAttributes> listedIds_;
     bool sawUnitWithoutPermission_ = false;

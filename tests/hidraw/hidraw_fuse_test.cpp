@@ -1,0 +1,179 @@
+// The hidraw backend's real system calls against a hidraw node served through FUSE, with a
+// simulated programming unit behind it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/discovery.h"
+#include "link/hidraw/hidraw_transport.h"
+#include "link/unit_connection.h"
+#include "link/unit_vendor.h"
+#include "sim/counting_clock.h"
+#include "sim/simulated_unit.h"
+#include "tests/hidraw/fuse_hidraw_node.h"
+
+namespace {
+
+// Vendor collection: report 1 out 59 bytes, report 2 in 59 bytes: 60/60 with the id byte.
+const std::vector<std::uint8_t> unitDescriptor = {
+    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x85, 0x01,
+    0x95, 0x3B, 0x09, 0x01, 0x91, 0x02, 0x85, 0x02, 0x95, 0x3B, 0x09, 0x01, 0x81, 0x02, 0xC0,
+};
+
+constexpr HidAttributes tuneCubeIds{unitVendorId, tuneCubeProductId};
+// Long enough that a working node never comes near it; the silent node's test uses a few ms.
+constexpr std::uint32_t generousTimeoutMs = 5000;
+
+class HidrawFuseTest : public ::testing::Test {
+protected:
+    // Serves a node; skips the test where this machine cannot mount FUSE.
+    FuseHidrawNode& serve(FuseNodeConfig config) {
+        node_ = std::make_unique<FuseHidrawNode>(std::move(config));
+        std::string whyNot;
+        if (!node_->start(whyNot)) skipReason_ = whyNot;
+        return *node_;
+    }
+    bool skipped() const { return !skipReason_.empty(); }
+
+    void useBackend(std::uint32_t timeoutMs, HidAttributes udevIds = tuneCubeIds) {
+        backend_ =
+            std::make_unique<HidrawTransport>(timeoutMs, std::vector<HidrawExtraNode>{{node_->path16(), udevIds}});
+        useHidTransport(backend_.get());
+    }
+
+    void SetUp() override { emptyConnection(connection_); }
+    void TearDown() override {
+        resetConnection(connection_);
+        useHidTransport(nullptr);
+        node_.reset();
+    }
+
+    std::unique_ptr<FuseHidrawNode> node_;
+    std::unique_ptr<HidrawTransport> backend_;
+    std::string skipReason_;
+    UnitConnection connection_;
+    CountingClock clock_;
+    ScopedClock useClock_{clock_};
+};
+
+#define SERVE_OR_SKIP(config) \
+    serve(config);            \
+    if (skipped()) GTEST_SKIP() << "FUSE node unavailable: " << skipReason_
+
+TEST_F(HidrawFuseTest, IdentifiesTheUnitAndRunsCommandsThroughTheNode) {
+    SimulatedUnit unit;
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, &unit, 0}));
+    useBackend(generousTimeoutMs);
+
+    ASSERT_EQ(findAndOpenUnit(connection_), resultOk);
+    EXPECT_EQ(connection_.outputReportLength, 60u);
+    EXPECT_EQ(connection_.inputReportLength, 60u);
+    EXPECT_EQ(connection_.productId, tuneCubeProductId);
+    EXPECT_EQ(std::u16string(connection_.devicePath), node_->path16());
+    EXPECT_EQ(connection_.unitBootMode, 0);
+    EXPECT_EQ(connection_.escLinkState, 3);
+    EXPECT_EQ(connection_.unitFirmwareVersion, unit.config().unitFirmwareVersion);
+    EXPECT_EQ(escTypeCode(connection_), unit.config().escTypeCode);
+    EXPECT_EQ(escBootloaderVersion(connection_), unit.config().escBootloaderVersion);
+    EXPECT_EQ(escFirmwareVersion(connection_), unit.config().escFirmwareVersion);
+
+    EXPECT_EQ(setSystemLock(connection_, 1), resultOk);
+    EXPECT_EQ(setEscWriteProtection(connection_, 0), resultOk);
+    EXPECT_EQ(eraseEscFirmware(connection_), resultOk);
+    EXPECT_EQ(setWriteAddress(connection_), resultOk);
+    std::uint8_t block[48];
+    for (std::uint8_t i = 0; i < sizeof block; ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
+    EXPECT_EQ(writeDataBlock(connection_, block, 12), resultOk);
+
+    EXPECT_TRUE(unit.systemLocked());
+    EXPECT_EQ(unit.writtenImage(), std::vector<std::uint8_t>(block, block + sizeof block));
+    EXPECT_TRUE(unit.violations.empty()) << unit.violations.front();
+
+    // Every request left the backend whole: 60 bytes, report id 1, in command order.
+    const auto written = node_->writtenReports();
+    const std::vector<std::uint8_t> commandOrder = {
+        command::queryIdentity,         command::readEscInfo,      command::readEscType,     command::setSystemLock,
+        command::setEscWriteProtection, command::eraseEscFirmware, command::setWriteAddress, command::writeDataBlock};
+    ASSERT_EQ(written.size(), commandOrder.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        ASSERT_EQ(written[i].size(), 60u);
+        EXPECT_EQ(written[i][0], requestReportId);
+        EXPECT_EQ(written[i][1], commandOrder[i]);
+    }
+}
+
+TEST_F(HidrawFuseTest, ReadsAttributesAndCapabilitiesWithTheHidrawIoctls) {
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, {unitVendorId, tunepuckProductId}, nullptr, 0}));
+    HidrawTransport backend(generousTimeoutMs);
+
+    const DeviceHandle handle = backend.open(node_->path16());
+    ASSERT_NE(handle, invalidDeviceHandle) << "open failed, errno " << backend.lastError();
+    HidAttributes attributes;
+    ASSERT_TRUE(backend.getAttributes(handle, attributes));
+    EXPECT_EQ(attributes.vendorId, unitVendorId);
+    EXPECT_EQ(attributes.productId, tunepuckProductId);
+    HidCapabilities capabilities;
+    ASSERT_TRUE(backend.getCapabilities(handle, capabilities));
+    EXPECT_EQ(capabilities.inputReportByteLength, 60u);
+    EXPECT_EQ(capabilities.outputReportByteLength, 60u);
+    backend.close(handle);
+}
+
+TEST_F(HidrawFuseTest, MalformedDescriptorLeavesCapabilitiesUnavailable) {
+    SimulatedUnit unit;
+    // Cut inside the report count item.
+    const std::vector<std::uint8_t> cut(unitDescriptor.begin(), unitDescriptor.begin() + 17);
+    SERVE_OR_SKIP((FuseNodeConfig{cut, tuneCubeIds, &unit, 0}));
+    useBackend(generousTimeoutMs);
+
+    EXPECT_EQ(findAndOpenUnit(connection_), resultNoUnit);
+    EXPECT_TRUE(unitIsOpen(connection_)) << "the unit stays open for the caller to decide";
+    EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(EINVAL));
+    EXPECT_TRUE(node_->writtenReports().empty()) << "nothing may be sent without lengths";
+}
+
+TEST_F(HidrawFuseTest, SilentUnitEndsTheBoundedWaitWithATimeout) {
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, nullptr, 0}));
+    useBackend(20);
+
+    EXPECT_EQ(findAndOpenUnit(connection_), resultReadFailed);
+    EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
+    EXPECT_EQ(node_->writtenReports().size(), 1u) << "the identity request went out once";
+}
+
+TEST_F(HidrawFuseTest, RefusedOpenOfAUnitIsNoted) {
+    struct Case {
+        const char* what;
+        HidAttributes udevIds;
+        int openError;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"unit, access denied", {unitVendorId, tunepuckProductId}, EACCES, true},
+        {"unit, not permitted", {unitVendorId, tuneCubeProductId}, EPERM, true},
+        {"unit, other failure", {unitVendorId, tuneCubeProductId}, EIO, false},
+        {"other product of the vendor", {unitVendorId, 3}, EACCES, false},
+        {"other vendor", {0x046D, tuneCubeProductId}, EACCES, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, c.udevIds, nullptr, c.openError}));
+        useBackend(generousTimeoutMs, c.udevIds);
+
+        EXPECT_EQ(findAndOpenUnit(connection_), resultUnitNotFound);
+        EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(c.openError));
+        EXPECT_EQ(backend_->sawUnitWithoutPermission(), c.noted);
+        // A new listing forgets what the last one saw.
+        std::vector<std::u16string> paths;
+        ASSERT_TRUE(backend_->listInterfaces(paths));
+        EXPECT_FALSE(backend_->sawUnitWithoutPermission());
+        node_.reset();
+    }
+}
+
+}  // namespace

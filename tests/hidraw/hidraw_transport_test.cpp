@@ -1,0 +1,93 @@
+// Parts of the hidraw backend that need no device node.
+#include "link/hidraw/hidraw_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "link/hidraw/utf16_path.h"
+
+namespace {
+
+TEST(HidIdProperty, ParsesVendorAndProduct) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint16_t vendor, product;
+    };
+    const Case cases[] = {
+        {"0003:00002F5A:00000002", true, 0x2F5A, 2},
+        {"0005:0000046D:0000B010", true, 0x046D, 0xB010},
+        {"0003:00012F5A:00000002", false, 0, 0},  // vendor wider than 16 bits
+        {"0003:00002F5A", false, 0, 0},
+        {"0003:00002F5A:00000002x", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HidAttributes ids{0x1111, 0x2222};
+        EXPECT_EQ(parseHidId(c.text, ids), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(ids.vendorId, c.vendor);
+            EXPECT_EQ(ids.productId, c.product);
+        }
+    }
+    HidAttributes ids;
+    EXPECT_FALSE(parseHidId(nullptr, ids));
+}
+
+TEST(DevicePathText, RoundTripsBetweenUtf8AndUtf16) {
+    const std::string paths[] = {"/dev/hidraw0", "/tmp/gerät/hidraw0", "/tmp/\xF0\x9F\x94\x8C/hidraw1"};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        std::string back;
+        ASSERT_TRUE(utf8FromUtf16(utf16FromUtf8(path), back));
+        EXPECT_EQ(back, path);
+    }
+    EXPECT_EQ(utf16FromUtf8("/dev/h\xC3\xA4"), u"/dev/h\u00E4");
+    // Bytes that are not UTF-8 become U+FFFD instead of being misread.
+    EXPECT_EQ(utf16FromUtf8("a\xFF"
+                            "b\xC3"),
+              u"a\uFFFDb\uFFFD");
+    EXPECT_EQ(utf16FromUtf8("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong '/'
+    std::string out;
+    EXPECT_FALSE(utf8FromUtf16(std::u16string(1, char16_t(0xD800)), out));
+    EXPECT_FALSE(utf8FromUtf16(std::u16string(1, char16_t(0xDC00)) + u"x", out));
+}
+
+TEST(HidrawTransport, InvalidHandlesFailWithBadDescriptor) {
+    HidrawTransport backend(10);
+    HidAttributes attributes;
+    HidCapabilities capabilities;
+    std::uint8_t report[60] = {1};
+    for (DeviceHandle handle : {invalidDeviceHandle, DeviceHandle{1} << 40}) {
+        SCOPED_TRACE(handle);
+        EXPECT_FALSE(backend.getAttributes(handle, attributes));
+        EXPECT_EQ(backend.lastError(), static_cast<std::uint32_t>(EBADF));
+        EXPECT_FALSE(backend.getCapabilities(handle, capabilities));
+        EXPECT_FALSE(backend.writeReport(handle, report, sizeof report));
+        EXPECT_FALSE(backend.readReport(handle, report, sizeof report));
+        EXPECT_EQ(backend.lastError(), static_cast<std::uint32_t>(EBADF));
+    }
+}
+
+TEST(HidrawTransport, OpenOfAMissingOrUnnameablePathFails) {
+    HidrawTransport backend(10);
+    EXPECT_EQ(backend.open(u"/nonexistent/hidraw9"), invalidDeviceHandle);
+    EXPECT_EQ(backend.lastError(), static_cast<std::uint32_t>(ENOENT));
+    EXPECT_EQ(backend.open(std::u16string(u"/dev/hid") + char16_t(0xD800)), invalidDeviceHandle);
+    EXPECT_EQ(backend.open(std::u16string(u"/dev/null\0x", 11)), invalidDeviceHandle);
+    EXPECT_FALSE(backend.sawUnitWithoutPermission());
+}
+
+TEST(HidrawTransport, ListsTheExtraNodesAfterUdevs) {
+    HidrawTransport backend(10, {{u"/tmp/a/hidraw0", {}}, {u"/tmp/b/hidraw0", {}}});
+    std::vector<std::u16string> paths;
+    ASSERT_TRUE(backend.listInterfaces(paths));
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[paths.size() - 2], u"/tmp/a/hidraw0");
+    EXPECT_EQ(paths.back(), u"/tmp/b/hidraw0");
+}
+
+}  // namespace

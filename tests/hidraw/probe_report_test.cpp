@@ -1,0 +1,102 @@
+// The probe's listing and identification output, against the simulated transport.
+#include "tools/probe_report.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "link/commands.h"
+#include "link/unit_vendor.h"
+#include "sim/sim_transport.h"
+
+namespace {
+
+TEST(ProbeReport, ListsOneLinePerInterface) {
+    SimTransport sim;
+    sim.addDevice(u"/dev/hidraw0", 0x046D, 0xB010);
+    SimInterface& locked = sim.addUnit(u"/dev/hidraw1");
+    locked.openFails = true;
+    locked.openError = simError::accessDenied;
+    SimUnitConfig puck;
+    puck.productId = tunepuckProductId;
+    puck.inputReportLength = 45;
+    puck.outputReportLength = 60;
+    sim.addUnit(u"/dev/hidraw2", puck);
+
+    std::ostringstream out;
+    ASSERT_TRUE(printInterfaceList(sim, out));
+    EXPECT_EQ(out.str(),
+              "/dev/hidraw0 046D:B010 in=8 out=8\n"
+              "/dev/hidraw1 open-failed: Permission denied\n"
+              "/dev/hidraw2 2F5A:0001 in=45 out=60\n");
+    EXPECT_EQ(sim.openHandleCount(), 0u) << "every interface opened for the listing is closed again";
+    EXPECT_TRUE(sim.requests().empty()) << "listing sends no report";
+}
+
+TEST(ProbeReport, TellsWhenTheListCannotBeMade) {
+    SimTransport sim;
+    sim.listFails = true;
+    std::ostringstream out;
+    EXPECT_FALSE(printInterfaceList(sim, out));
+    EXPECT_EQ(out.str(), "cannot list HID interfaces: No such file or directory\n");
+}
+
+TEST(ProbeReport, IdentifiesTheUnitWithIdentificationRequestsOnly) {
+    SimTransport sim;
+    sim.addDevice(u"/dev/hidraw0", 0x046D, 0xB010);
+    SimUnitConfig cube;
+    cube.unitFirmwareVersion = 0x00010203;
+    cube.escTypeCode = 0x0A064046;
+    cube.escFirmwareVersion = 0x0105;
+    cube.escBootloaderVersion = 0x01000103;
+    sim.addUnit(u"/dev/hidraw1", cube);
+
+    std::ostringstream out;
+    EXPECT_EQ(runProbe(sim, out), 0);
+    EXPECT_EQ(out.str(),
+              "HID interfaces:\n"
+              "/dev/hidraw0 046D:B010 in=8 out=8\n"
+              "/dev/hidraw1 2F5A:0002 in=60 out=60\n"
+              "programming unit:\n"
+              "unit: TUNE-CUBE (product 2) at /dev/hidraw1\n"
+              "report lengths: in=60 out=60\n"
+              "mode: normal\n"
+              "unit version: 2.3 (0x00010203)\n"
+              "ESC link state: 3 (ready)\n"
+              "ESC type code: 0x0A064046\n"
+              "ESC firmware version: 1.5 (0x00000105)\n"
+              "ESC bootloader version: 1.1.3 (0x01000103)\n"
+              "result: 0 (0x00000000)\n");
+    std::vector<std::uint8_t> commandsSent;
+    for (const auto& request : sim.requests()) commandsSent.push_back(request.bytes.at(1));
+    EXPECT_EQ(commandsSent,
+              (std::vector<std::uint8_t>{command::queryIdentity, command::readEscInfo, command::readEscType}));
+    EXPECT_EQ(sim.openHandleCount(), 0u) << "the probe closes the unit at the end";
+    EXPECT_EQ(sim.violationReport(), "");
+}
+
+TEST(ProbeReport, ReportsFailedIdentificationAndMissingUnit) {
+    {
+        SimTransport sim;
+        SimInterface& unit = sim.addUnit(u"/dev/hidraw3");
+        unit.simUnit().addFault(SimFault::errorAt(command::readEscInfo, 0x1234));
+        std::ostringstream out;
+        EXPECT_EQ(runProbe(sim, out), 1);
+        EXPECT_NE(out.str().find("\nresult: 4660 (0x00001234)\n"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\nESC type code: 0x00000000\n"), std::string::npos) << out.str();
+        EXPECT_EQ(sim.openHandleCount(), 0u);
+    }
+    {
+        SimTransport sim;
+        sim.addDevice(u"/dev/hidraw0", 0x046D, 0xB010);
+        std::ostringstream out;
+        EXPECT_EQ(runProbe(sim, out), 1);
+        EXPECT_EQ(out.str(),
+                  "HID interfaces:\n"
+                  "/dev/hidraw0 046D:B010 in=8 out=8\n"
+                  "no programming unit found\n");
+    }
+}
+
+}  // namespace

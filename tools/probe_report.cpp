@@ -1,0 +1,139 @@
+#include "tools/probe_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link/discovery.h"
+#include "link/unit_vendor.h"
+
+namespace {
+
+// Paths are UTF-16 inside the link; print them as UTF-8.
+std::string printable(const std::u16string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string reason(std::uint32_t error) { return std::strerror(static_cast<int>(error)); }
+
+std::string hex(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// Dot-separated decimal bytes; the top byte only when it is nonzero.
+std::string version(std::uint32_t word) {
+    char text[32];
+    if ((word >> 24) != 0) {
+        std::snprintf(text, sizeof text, "%u.%u.%u", word >> 24, (word >> 8) & 0xFF, word & 0xFF);
+    } else {
+        std::snprintf(text, sizeof text, "%u.%u", (word >> 8) & 0xFF, word & 0xFF);
+    }
+    return std::string(text) + " (0x" + hex(word, 8) + ")";
+}
+
+const char* productName(std::uint16_t productId) {
+    if (productId == tunepuckProductId) return "TUNEPUCK";
+    if (productId == tuneCubeProductId) return "TUNE-CUBE";
+    return "unknown unit";
+}
+
+}  // namespace
+
+bool printInterfaceList(HidTransport& transport, std::ostream& out) {
+    std::vector<std::u16string> paths;
+    if (!transport.listInterfaces(paths)) {
+        out << "cannot list HID interfaces: " << reason(transport.lastError()) << "\n";
+        return false;
+    }
+    for (const auto& path : paths) {
+        out << printable(path);
+        const DeviceHandle handle = transport.open(path);
+        if (handle == invalidDeviceHandle) {
+            out << " open-failed: " << reason(transport.lastError()) << "\n";
+            continue;
+        }
+        HidAttributes ids;
+        HidCapabilities capabilities;
+        if (!transport.getAttributes(handle, ids)) {
+            out << " attributes-failed: " << reason(transport.lastError()) << "\n";
+        } else if (!transport.getCapabilities(handle, capabilities)) {
+            out << " " << hex(ids.vendorId, 4) << ":" << hex(ids.productId, 4)
+                << " capabilities-unavailable: " << reason(transport.lastError()) << "\n";
+        } else {
+            out << " " << hex(ids.vendorId, 4) << ":" << hex(ids.productId, 4)
+                << " in=" << capabilities.inputReportByteLength << " out=" << capabilities.outputReportByteLength
+                << "\n";
+        }
+        transport.close(handle);
+    }
+    return true;
+}
+
+void printIdentification(const UnitConnection& connection, CommandResult result, std::ostream& out) {
+    out << "unit: " << productName(connection.productId) << " (product " << connection.productId << ") at "
+        << (connection.devicePath != nullptr ? printable(connection.devicePath) : std::string("-")) << "\n";
+    out << "report lengths: in=" << connection.inputReportLength << " out=" << connection.outputReportLength << "\n";
+    out << "mode: "
+        << (connection.unitBootMode == 0 ? std::string("normal")
+                                         : "unit bootloader (0x" + hex(connection.unitBootMode, 2) + ")")
+        << "\n";
+    out << "unit version: " << version(connection.unitFirmwareVersion) << "\n";
+    out << "ESC link state: " << connection.escLinkState
+        << (connection.escLinkState == 3 ? " (ready)" : " (no ESC ready)") << "\n";
+    out << "ESC type code: 0x" << hex(escTypeCode(connection), 8) << "\n";
+    out << "ESC firmware version: " << version(escFirmwareVersion(connection)) << "\n";
+    out << "ESC bootloader version: " << version(escBootloaderVersion(connection)) << "\n";
+    out << "result: " << result << " (0x" << hex(static_cast<std::uint32_t>(result), 8) << ")\n";
+}
+
+int runProbe(HidTransport& transport, std::ostream& out) {
+    useHidTransport(&transport);
+    out << "HID interfaces:\n";
+    printInterfaceList(transport, out);
+
+    const CommandResult result = findAndOpenUnit(unitConnection);
+    int status = 1;
+    if (result == resultUnitNotFound) {
+        out << "no programming unit found"
+            << (transport.sawUnitWithoutPermission() ? " (one may not be opened: check the device permissions)" : "")
+            << "\n";
+    } else if (result == resultNoUnit && !unitIsOpen(unitConnection)) {
+        out << "cannot list HID interfaces: " << reason(lastSystemError()) << "\n";
+    } else {
+        out << "programming unit:\n";
+        printIdentification(unitConnection, result, out);
+        if (result != resultOk)
+            out << "last error: " << lastSystemError() << " (" << reason(lastSystemError()) << ")\n";
+        status = result == resultOk ? 0 : 1;
+    }
+    resetConnection(unitConnection);
+    useHidTransport(nullptr);
+    return status;
+}
