@@ -1,0 +1,124 @@
+#include "dialog_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "link/hid_transport.h"
+#include "link/unit_connection.h"
+#include "ui/connection_state.h"
+#include "ui/device_broadcast.h"
+#include "ui/main_dialog.h"
+#include "ui/qt/device_event.h"
+
+bool TestNotifications::start() {
+    ++starts;
+    if (!canStart) return false;
+    running = true;
+    transport_.onPlugChange = [this](const std::u16string& path, bool arrived) {
+        if (!running) return;
+        QTimer::singleShot(0, [path, arrived] {
+            const auto broadcast = makeDeviceBroadcast(path);
+            handleDeviceChange(arrived ? deviceArrival : deviceRemoveComplete, broadcast.data());
+        });
+    };
+    return true;
+}
+
+void TestNotifications::stop() {
+    ++stops;
+    running = false;
+    transport_.onPlugChange = nullptr;
+}
+
+BoxAnswerer::BoxAnswerer(QWidget*& dialog, Policy initialPolicy) : policy(std::move(initialPolicy)), dialog_(dialog) {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    timer_.start();
+}
+
+void BoxAnswerer::tick() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    if (box != current_) {
+        current_ = box;
+        const QString caption = box->windowTitle();
+        const QString text = box->text();
+        seen.push_back({caption.toStdU16String(), text.toStdU16String(), box->standardButtons(), box->icon(),
+                        dialog_ != nullptr && dialog_->isVisible()});
+    }
+    const auto answer = policy(*box, static_cast<int>(seen.size()) - 1);
+    if (!answer) return;
+    current_ = nullptr;
+    box->button(*answer)->click();
+}
+
+std::optional<QMessageBox::StandardButton> answerYes(QMessageBox& box, int) {
+    return box.button(QMessageBox::Yes) != nullptr ? QMessageBox::Yes : QMessageBox::Ok;
+}
+
+std::u16string message(MessageId id) {
+    char16_t buffer[messageBufferSize];
+    loadMessage(id, buffer, messageBufferSize);
+    return buffer;
+}
+
+std::u16string statusWithInstructions(MessageId status) {
+    return message(status) + u"\r\n\r\n" + message(msg::instructions);
+}
+
+void processPendingEvents() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+DialogTest::DialogTest() {
+    emptyConnection(unitConnection);
+    useHidTransport(&sim);
+    useLanguage(Language::English);
+}
+
+DialogTest::~DialogTest() {
+    if (port != nullptr && !port->dialogEnded()) cleanupOnClose();
+    useWindowPort(nullptr);
+    dialogWidget = nullptr;
+    dialog.reset();
+    processPendingEvents();
+    resetConnection(unitConnection);
+    useHidTransport(nullptr);
+}
+
+void DialogTest::startDialog() {
+    dialog = std::make_unique<MainDialogWindow>();
+    dialogWidget = dialog.get();
+    port = std::make_unique<QtWindowPort>(*dialog, notifications);
+    useWindowPort(port.get());
+    initMainDialog();
+    if (!port->dialogEnded()) {
+        dialog->centreOnScreen();
+        dialog->show();
+        dialog->activateWindow();
+    }
+    processPendingEvents();
+}
+
+SimInterface& DialogTest::addReadyUnit(const SimUnitConfig& config) { return sim.addUnit(unitPath, config); }
+
+void DialogTest::plugUnit() {
+    sim.plug(unitPath);
+    processPendingEvents();
+}
+
+void DialogTest::unplugUnit() {
+    sim.unplug(unitPath);
+    processPendingEvents();
+}
+
+QString DialogTest::shownText(int id) const {
+    QWidget* widget = control(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return edit->toPlainText();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    return {};
+}
