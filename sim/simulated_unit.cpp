@@ -96,7 +96,7 @@ SimulatedUnit::SimulatedUnit(const SimUnitConfig& config) : config_(config) {
     faults_.reserve(8);
 }
 
-void SimulatedUnit::addFault(const SimFault& fault) { faults_.push_back({fault, false}); }
+void SimulatedUnit::addFault(const SimFault& fault) { faults_.push_back({fault, 0, false}); }
 
 void SimulatedUnit::clearFaults() { faults_.clear(); }
 
@@ -121,9 +121,12 @@ const SimFault* SimulatedUnit::matchFault(std::uint8_t command) {
     for (ArmedFault& armed : faults_) {
         if (armed.fired) continue;
         const SimFault& fault = armed.fault;
-        const bool matches = fault.block != 0
-                                 ? command == cmdWriteDataBlock && blocksSinceAddress_ + 1 == fault.block
-                                 : command == fault.command && requestCounts_[command] + 1 == fault.occurrence;
+        bool matches = false;
+        if (fault.block != 0) {
+            matches = command == cmdWriteDataBlock && blocksSinceAddress_ + 1 == fault.block;
+        } else if (command == fault.command) {
+            matches = ++armed.seen == fault.occurrence;
+        }
         if (matches) {
             armed.fired = true;
             return &fault;
@@ -158,6 +161,7 @@ SimIoOutcome SimulatedUnit::receiveRequest(const std::uint8_t* report, std::uint
         reply_[3] = length > 3 && report[3] != 0 ? 0 : 1;
     } else {
         answer(report, length);
+        if (fault != nullptr && fault->kind == SimFaultKind::errorMarker) reply_[1] = 0xFF;
     }
     if (fault != nullptr && (fault->kind == SimFaultKind::readFails || fault->kind == SimFaultKind::noReply ||
                              fault->kind == SimFaultKind::unplugAtReply))

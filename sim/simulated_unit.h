@@ -75,6 +75,7 @@ struct SimUnitConfig {
 enum class SimFaultKind : std::uint8_t {
     errorReply,       // the reply is an error reply (byte 1 0xFF) with `status` in bytes 4..7
     wrongEcho,        // 0x0B / 0x20: byte 3 of the reply carries the opposite state
+    errorMarker,      // the normal reply, but with 0xFF in byte 1 (unit commands have no error reply)
     writeFails,       // writing the request fails with `errorCode`; the unit never sees it
     readFails,        // the unit acts on the request, but reading its reply fails (`errorCode`)
     noReply,          // the unit acts on the request but never answers: the bounded wait expires
@@ -86,7 +87,7 @@ enum class SimFaultKind : std::uint8_t {
 struct SimFault {
     SimFaultKind kind = SimFaultKind::errorReply;
     std::uint8_t command = 0;      // command code to wait for (when `block` is 0)
-    std::uint32_t occurrence = 1;  // the Nth request with that code since power-up, 1-based
+    std::uint32_t occurrence = 1;  // the Nth request with that code after the fault was added, 1-based
     std::uint32_t block = 0;       // or: the Nth writeDataBlock after the write address, 1-based
     std::uint32_t status = 0;      // errorReply
     std::uint32_t errorCode = 0;   // writeFails / readFails; 0 means simError::ioFailed
@@ -155,6 +156,7 @@ private:
     SimUnitConfig config_;
     struct ArmedFault {
         SimFault fault;
+        std::uint32_t seen;  // requests with the fault's code since it was added
         bool fired;
     };
     std::vector<ArmedFault> faults_;
