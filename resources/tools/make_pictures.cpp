@@ -5,7 +5,8 @@
 //
 //   make_pictures <resources folder>
 //
-// writes logo.bmp, icon.ico and icons/hicolor/<n>x<n>/apps/miralo60-updater.png.
+// writes logo.bmp, icon.ico and icons/miralo60-updater-<n>.png (n = 16, 32, 48, 128), the
+// hicolor theme icons the Linux install puts under <n>x<n>/apps/miralo60-updater.png.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -459,8 +460,7 @@ int main(int argc, char** argv) {
     ok = writeFile(folder / "icon.ico", encodeIco(images)) && ok;
 
     for (int size : {16, 32, 48, 128}) {
-        const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        ok = writeFile(folder / "icons" / "hicolor" / name / "apps" / "miralo60-updater.png",
+        ok = writeFile(folder / "icons" / ("miralo60-updater-" + std::to_string(size) + ".png"),
                        encodePng(renderIcon(size, emblemRenderings[0]))) &&
              ok;
     }
