@@ -40,6 +40,7 @@ SimInterface& SimTransport::addUnit(const std::u16string& path, const SimUnitCon
     added->attributes = {unitVendorId, config.productId};
     added->capabilities = {config.inputReportLength, config.outputReportLength};
     added->unit = std::make_unique<SimulatedUnit>(config);
+    indexOfPath_.emplace(path, interfaces_.size());
     interfaces_.push_back(std::move(added));
     return *interfaces_.back();
 }
@@ -49,14 +50,14 @@ SimInterface& SimTransport::addDevice(const std::u16string& path, std::uint16_t 
     added->path = path;
     added->attributes = {vendorId, productId};
     added->capabilities = {8, 8};
+    indexOfPath_.emplace(path, interfaces_.size());
     interfaces_.push_back(std::move(added));
     return *interfaces_.back();
 }
 
 SimInterface* SimTransport::find(const std::u16string& path) {
-    for (auto& candidate : interfaces_)
-        if (candidate->path == path) return candidate.get();
-    return nullptr;
+    const auto found = indexOfPath_.find(path);
+    return found == indexOfPath_.end() ? nullptr : interfaces_[found->second].get();
 }
 
 void SimTransport::markGone(std::size_t interfaceIndex) {
@@ -131,15 +132,23 @@ bool SimTransport::listInterfaces(std::vector<std::u16string>& paths) {
 }
 
 DeviceHandle SimTransport::open(const std::u16string& path) {
-    for (std::size_t i = 0; i < interfaces_.size(); ++i) {
+    const auto found = indexOfPath_.find(path);
+    if (found != indexOfPath_.end() && interfaces_[found->second]->present) {
+        const std::size_t i = found->second;
         SimInterface& candidate = *interfaces_[i];
-        if (candidate.path != path || !candidate.present) continue;
         ++candidate.openAttempts;
         if (candidate.openFails) {
             simLastError = candidate.openError;
             return invalidDeviceHandle;
         }
         ++candidate.opens;
+        // Closed handles are reused, as a platform reuses its descriptors, so that long runs
+        // (benchmarks, soak tests) do not grow the table.
+        for (std::size_t slot = 0; slot < handles_.size(); ++slot) {
+            if (handles_[slot].open) continue;
+            handles_[slot] = {i, true, false};
+            return firstHandle + static_cast<DeviceHandle>(slot);
+        }
         handles_.push_back({i, true, false});
         return firstHandle + static_cast<DeviceHandle>(handles_.size() - 1);
     }

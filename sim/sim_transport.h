@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "link/hid_transport.h"
@@ -107,6 +108,7 @@ private:
     void markGone(std::size_t interfaceIndex);
 
     std::vector<std::unique_ptr<SimInterface>> interfaces_;
+    std::unordered_map<std::u16string, std::size_t> indexOfPath_;  // the first interface of each path
     std::vector<OpenHandle> handles_;
     bool sawLockedUnit_ = false;
 };
