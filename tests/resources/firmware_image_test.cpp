@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -27,15 +28,24 @@ TEST(FirmwareImage, EmbeddedImageIsTheRecordedOne) {
     EXPECT_EQ(sha256Hex(image.data, image.length), MIRALO_RECORDED_FIRMWARE_SHA256);
 }
 
+// Enciphered data, whether the stand-in or the maker's image: a broad spread of byte values,
+// no value dominating and no short repeating pattern (an all-zero or patterned file fails).
 TEST(FirmwareImage, LooksEnciphered) {
     const ResourceBytes image = firmwareImageResource();
     ASSERT_EQ(image.length, 23552u);
     std::array<int, 256> histogram{};
     for (std::uint32_t i = 0; i < image.length; ++i) ++histogram[image.data[i]];
-    // 92 of each value on average: every value present, none dominating.
-    for (int value = 0; value < 256; ++value) {
-        EXPECT_GT(histogram[value], 40) << value;
-        EXPECT_LT(histogram[value], 160) << value;
+    int distinct = 0, most = 0;
+    for (int count : histogram) {
+        distinct += count > 0;
+        most = std::max(most, count);
+    }
+    EXPECT_GE(distinct, 200);
+    EXPECT_LE(most, static_cast<int>(image.length / 16));
+    for (std::uint32_t period = 1; period <= 256; ++period) {
+        std::uint32_t i = 0;
+        while (i + period < image.length && image.data[i] == image.data[i + period]) ++i;
+        EXPECT_LT(i + period, image.length) << "repeats every " << period << " bytes";
     }
 }
 

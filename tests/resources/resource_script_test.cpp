@@ -1,6 +1,7 @@
 // Runs the resource script generator and, where the cross resource compiler is installed,
 // compiles its output and compares the compiled resources with the data they come from.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
