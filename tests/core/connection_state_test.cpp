@@ -89,9 +89,9 @@ TEST_F(ConnectionStateTest, EveryOutcomeShowsTheSameAtStartAndAtArrival) {
     for (bool first : {true, false}) {
         for (const EvaluationCase& c : evaluationCases()) {
             SCOPED_TRACE(std::string(c.name) + (first ? " (first evaluation)" : " (arrival)"));
-            SimTransport fresh;
-            // Each case on its own unit: a new transport for the timeline, same window.
-            useHidTransport(&fresh);
+            // Each case on its own unit, same window.
+            CaseTransport stage(transport, window.calls);
+            SimTransport& fresh = stage.sim;
             fresh.addUnit(unitPath, c.config);
             window.clearRecord();
             window.texts.clear();
@@ -129,7 +129,6 @@ TEST_F(ConnectionStateTest, EveryOutcomeShowsTheSameAtStartAndAtArrival) {
             EXPECT_EQ(fresh.violationReport(), "");
         }
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(ConnectionStateTest, NotReadyStepsComeInOrderAndTheBoxOpensOnAnEmptyRecord) {
@@ -324,8 +323,8 @@ TEST_F(ConnectionStateTest, VersionFieldsFromTheRecord) {
         {0x00000105, 0x00FF0000, 0xFFFE, 1, u"1.5", u"0.0", u"255.254", u"TUNEPUCK"},
     };
     for (const auto& c : cases) {
-        SimTransport fresh;
-        useHidTransport(&fresh);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimUnitConfig config;
         config.unitFirmwareVersion = c.unitVersion;
         config.escBootloaderVersion = c.bootloaderVersion;
@@ -339,7 +338,6 @@ TEST_F(ConnectionStateTest, VersionFieldsFromTheRecord) {
         EXPECT_EQ(window.text(control::unitLabel), c.label);
         resetConnection(unitConnection);
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(ConnectionStateTest, AnyProductIdButOneIsNamedTuneCube) {

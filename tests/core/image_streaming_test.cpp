@@ -49,8 +49,8 @@ TEST_F(StreamingTest, ImagesOfEveryShapeArriveWholeWithoutAnEmptyBlock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        SimTransport fresh;
-        useHidTransport(&fresh);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimInterface& unit = fresh.addUnit(unitPath);
         evaluateConnectionState(true);
         const std::vector<std::uint8_t> bytes = countingBytes(c.length);
@@ -71,7 +71,6 @@ TEST_F(StreamingTest, ImagesOfEveryShapeArriveWholeWithoutAnEmptyBlock) {
         resetConnection(unitConnection);
         EXPECT_EQ(fresh.violationReport(), "");
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(StreamingTest, DamagedImageEndsBeforeAnyCommand) {
@@ -87,8 +86,8 @@ TEST_F(StreamingTest, DamagedImageEndsBeforeAnyCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimTransport fresh;
-        useHidTransport(&fresh);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimInterface& unit = fresh.addUnit(unitPath);
         evaluateConnectionState(true);
         const std::uint32_t writesBefore = unit.writeAttempts;
@@ -106,7 +105,6 @@ TEST_F(StreamingTest, DamagedImageEndsBeforeAnyCommand) {
         EXPECT_FALSE(window.isEnabled(control::updateButton));
         EXPECT_TRUE(window.progressWindows.empty());
     }
-    useHidTransport(&transport);
 }
 
 TEST(FirmwareImage, ShippedImageIsUsable) {
@@ -155,9 +153,8 @@ TEST_F(StreamingTest, WindowsAreRaisedOnceWhenOursFirstHasTheForeground) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimTransport fresh;
-        TimelineTransport timeline(fresh, window.calls);
-        useHidTransport(&timeline);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         fresh.addUnit(unitPath);
         evaluateConnectionState(true);
         image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
@@ -204,7 +201,6 @@ TEST_F(StreamingTest, WindowsAreRaisedOnceWhenOursFirstHasTheForeground) {
         }
         resetConnection(unitConnection);
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(StreamingTest, WithoutAProgressWindowTheBlocksGoAllTheSame) {

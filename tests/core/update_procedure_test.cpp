@@ -151,8 +151,8 @@ TEST_F(UpdateTest, VersionWarningForTheSameOrANewerFirmwareOnly) {
     } cases[] = {{0x01FF, false}, {0x0200, true}, {0x0201, true}, {0xFFFE, true}, {0xFFFF, false}, {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.installed);
-        SimTransport fresh;
-        useHidTransport(&fresh);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimUnitConfig config;
         config.escFirmwareVersion = c.installed;
         SimInterface& unit = fresh.addUnit(unitPath, config);
@@ -179,7 +179,6 @@ TEST_F(UpdateTest, VersionWarningForTheSameOrANewerFirmwareOnly) {
         resetConnection(unitConnection);
         EXPECT_EQ(fresh.violationReport(), "");
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(UpdateTest, YesAtTheVersionWarningUpdates) {
@@ -231,9 +230,8 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SimTransport fresh;
-        TimelineTransport timeline(fresh, window.calls);
-        useHidTransport(&timeline);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimInterface& unit = fresh.addUnit(unitPath);
         evaluateConnectionState(true);
         ASSERT_TRUE(unitIsOpen(unitConnection));
@@ -266,7 +264,6 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
             EXPECT_LT(indexOf("destroy " + std::to_string(progress.ref)), indexOf("box ok error"));
         }
         window.whileBoxOpen = nullptr;
-        useHidTransport(&transport);
     }
 }
 
@@ -276,8 +273,8 @@ TEST_F(UpdateTest, FailedStreamLeavesTheBarAtTheLastAcceptedBlock) {
         int lastPosition;
     } cases[] = {{1, 0}, {6, 1}, {246, 49}, {491, 99}};
     for (const auto& c : cases) {
-        SimTransport fresh;
-        useHidTransport(&fresh);
+        CaseTransport stage(transport, window.calls);
+        SimTransport& fresh = stage.sim;
         SimInterface& unit = fresh.addUnit(unitPath);
         evaluateConnectionState(true);
         unit.simUnit().addFault(SimFault::errorAtBlock(c.failingBlock, 0x10));
@@ -289,7 +286,6 @@ TEST_F(UpdateTest, FailedStreamLeavesTheBarAtTheLastAcceptedBlock) {
         EXPECT_EQ(positions.back(), c.lastPosition) << c.failingBlock;
         EXPECT_EQ(unit.simUnit().blocksWritten(), c.failingBlock - 1);
     }
-    useHidTransport(&transport);
 }
 
 TEST_F(UpdateTest, EraseFailureIsReportedOnlyAfterTheLongPause) {

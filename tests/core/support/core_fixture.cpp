@@ -21,6 +21,16 @@ bool TimelineTransport::writeReport(DeviceHandle handle, const std::uint8_t* rep
     return sim_.writeReport(handle, report, length);
 }
 
+CaseTransport::CaseTransport(HidTransport& restore, std::vector<std::string>& timeline)
+    : timeline_(sim, timeline), restore_(restore) {
+    useHidTransport(&timeline_);
+}
+
+CaseTransport::~CaseTransport() {
+    resetConnection(unitConnection);
+    useHidTransport(&restore_);
+}
+
 void CoreTest::SetUp() {
     useLanguage(Language::English);
     emptyConnection(unitConnection);

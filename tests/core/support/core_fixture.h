@@ -43,6 +43,22 @@ private:
     std::vector<std::string>& timeline_;
 };
 
+// A simulated transport of its own for one case of a table. Leaving the case, also through a
+// failed assertion, closes what is open on it and puts the fixture's transport back.
+class CaseTransport {
+public:
+    CaseTransport(HidTransport& restore, std::vector<std::string>& timeline);
+    ~CaseTransport();
+    CaseTransport(const CaseTransport&) = delete;
+    CaseTransport& operator=(const CaseTransport&) = delete;
+
+    SimTransport sim;
+
+private:
+    TimelineTransport timeline_;
+    HidTransport& restore_;
+};
+
 class CoreTest : public ::testing::Test {
 protected:
     static constexpr char16_t unitPath[] = u"/dev/hidraw-unit-0";
