@@ -1,0 +1,134 @@
+// Streaming the shipped image into a simulated unit: the program's own time per block (no
+// pause is slept, no window is drawn) and the heap allocations while the image is sent,
+// which should be none.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "link/commands.h"
+#include "link/discovery.h"
+#include "link/pause.h"
+#include "sim/counting_clock.h"
+#include "sim/sim_transport.h"
+#include "ui/window_port.h"
+#include "update/firmware_image.h"
+#include "update/image_streaming.h"
+
+namespace {
+
+std::atomic<std::uint64_t> allocationCount{0};
+
+// A window that does nothing, so only the streaming itself is measured.
+class SilentWindow final : public WindowPort {
+public:
+    void setControlText(int, const char16_t*) override {}
+    int controlTextLength(int) override { return 0; }
+    int getControlText(int, char16_t* buffer, int capacity) override {
+        if (capacity > 0) buffer[0] = u'\0';
+        return 0;
+    }
+    void enableControl(int, bool) override {}
+    void setDialogTitle(const char16_t*) override {}
+    BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons, BoxIcon) override { return BoxAnswer::Ok; }
+    WindowRef mainDialog() override { return 1; }
+    ScreenRect windowRect(WindowRef) override { return {100, 100, 700, 500}; }
+    WindowRef foregroundWindow() override { return 1; }
+    void raiseWindow(WindowRef) override {}
+    void showWindow(WindowRef) override {}
+    WindowRef createProgressWindow(const char16_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return 2;
+    }
+    void setProgressPosition(WindowRef, int) override {}
+    void destroyWindow(WindowRef) override {}
+    bool registerDeviceNotifications() override { return true; }
+    void unregisterDeviceNotifications() override {}
+    void endDialog(int) override {}
+};
+
+bool openFlashForWriting() {
+    return setSystemLock(unitConnection, 1) == resultOk && setEscWriteProtection(unitConnection, 0) == resultOk &&
+           eraseEscFirmware(unitConnection) == resultOk && setWriteAddress(unitConnection) == resultOk;
+}
+
+void streamShippedImage(benchmark::State& state) {
+    SimTransport sim;
+    sim.logReports = false;
+    sim.addUnit(u"/dev/hidraw-bench");
+    CountingClock clock;
+    clock.keepLog = false;
+    SilentWindow window;
+    useHidTransport(&sim);
+    useClock(&clock);
+    useWindowPort(&window);
+    emptyConnection(unitConnection);
+    if (findAndOpenUnit(unitConnection) != resultOk) {
+        state.SkipWithError("the simulated unit was not found");
+        return;
+    }
+
+    const FirmwareImage image = loadFirmwareImage();
+    const std::uint32_t blocksPerImage = (image.length + blockBytes - 1) / blockBytes;
+    std::uint64_t blocks = 0;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!openFlashForWriting()) {
+            state.SkipWithError("the unit refused to open its flash");
+            break;
+        }
+        const std::uint64_t allocationsBefore = allocationCount.load(std::memory_order_relaxed);
+        state.ResumeTiming();
+
+        std::uint32_t lastError = 0;
+        const CommandResult result = streamImage(image, lastError);
+
+        state.PauseTiming();
+        allocations += allocationCount.load(std::memory_order_relaxed) - allocationsBefore;
+        blocks += blocksPerImage;
+        if (result != resultOk) {
+            state.SkipWithError("a block was refused");
+            break;
+        }
+        setEscWriteProtection(unitConnection, 1);
+        setSystemLock(unitConnection, 0);
+        state.ResumeTiming();
+    }
+
+    state.counters["time_per_block"] =
+        benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_stream"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["blocks_per_stream"] = blocksPerImage;
+    state.counters["violations"] = sim.violationReport().empty() ? 0 : 1;
+
+    resetConnection(unitConnection);
+    useWindowPort(nullptr);
+    useClock(nullptr);
+    useHidTransport(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(streamShippedImage)->Unit(benchmark::kMicrosecond);
+
+// Counts every allocation of the program; the benchmark reads the count around the stream.
+void* operator new(std::size_t size) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+BENCHMARK_MAIN();
