@@ -3,8 +3,11 @@
 // clang-format off
 #include <windows.h>
 #include <setupapi.h>
+// mingw-w64's HID headers declare C functions without extern "C".
+extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
+}
 // clang-format on
 
 #include <memory>

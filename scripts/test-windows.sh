@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles Miralo60Updater.exe and the tests with mingw-w64, then
+# runs under Wine, on a private X display and a throwaway Wine prefix, the same unit tests as
+# on Linux, the Windows-only tests, and the real program in English and in German, read
+# from outside through its own window.
+#
+#   bash scripts/test-windows.sh                 build and test
+#   bash scripts/test-windows.sh --screenshots   also refresh docs/windows-en.png and -de.png
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+screenshots=0
+[ "${1:-}" = "--screenshots" ] && screenshots=1
+
+jobs=${MIRALO_JOBS:-$(nproc)}
+build=$root/build/windows
+
+echo "-- cross build"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then timeout 30 wineserver -k 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export WINEPREFIX=$work/prefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset LANGUAGE LC_MESSAGES LC_ALL
+export LANG=C.UTF-8
+
+echo "-- X display and Wine prefix"
+# Xvfb picks a free display and tells its number on a pipe.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "$display_fd" display_number
+exec {display_fd}>&-
+export DISPLAY=:$display_number
+
+timeout 180 wineboot -i >/dev/null 2>&1
+# Wine's virtual desktop: without a window manager every window would otherwise cost about
+# a second, and programs started in it keep their exit codes.
+cat >"$work/desktop.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="1024x768"
+REG
+timeout 60 wine regedit /S "$work/desktop.reg"
+# One wineserver for the whole run.
+timeout 30 wineserver -p
+timeout 60 wineserver -w 2>/dev/null || true
+timeout 30 wineserver -p
+
+echo "-- unit tests under Wine"
+ctest --preset windows -j "$jobs" --timeout 120
+
+echo "-- the program, read through its window"
+# Wine takes its interface language from the locale, but only when glibc has that locale.
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" >/dev/null 2>&1 || localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8"
+probe=$build/tests/win32/dialog_probe.exe
+updater=$build/ui/win32/Miralo60Updater.exe
+failed=0
+run_probe() {  # language action [picture]
+  local language=$1 action=$2 picture=${3:-}
+  local args=("$(winepath -w "$updater")" "$language" "$action")
+  [ -n "$picture" ] && args+=("$(winepath -w "$picture")")
+  echo "   $language, ended by $action"
+  if [ "$language" = german ]; then
+    LOCPATH=$work/locale LANG=de_DE.UTF-8 timeout 120 wine "$probe" "${args[@]}" >"$work/probe.log" 2>&1 || {
+      cat "$work/probe.log"; failed=1; return; }
+  else
+    timeout 120 wine "$probe" "${args[@]}" >"$work/probe.log" 2>&1 || { cat "$work/probe.log"; failed=1; return; }
+  fi
+  grep -c '^ok' "$work/probe.log" | sed 's/^/     checks passed: /'
+}
+run_probe english escape "$build/windows-en.bmp"
+run_probe english close
+run_probe german syscommand "$build/windows-de.bmp"
+run_probe german escape
+[ "$failed" = 0 ] || { echo "the program under Wine: FAILED"; exit 1; }
+
+if [ "$screenshots" = 1 ]; then
+  convert "$build/windows-en.bmp" "$root/docs/windows-en.png"
+  convert "$build/windows-de.bmp" "$root/docs/windows-de.png"
+  echo "-- docs/windows-en.png and docs/windows-de.png refreshed"
+fi
+echo "-- Windows build under Wine: all passed"

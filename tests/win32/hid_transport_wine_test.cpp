@@ -1,0 +1,101 @@
+// The Windows HID transport against the HID interfaces Wine itself provides (a virtual mouse
+// and keyboard of vendor 0x845E): enumeration, open, attributes, capabilities, the bounded
+// read, and discovery walking past them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link/discovery.h"
+#include "link/unit_vendor.h"
+#include "link/win32/win32_hid_transport.h"
+
+namespace {
+
+constexpr std::uint16_t wineVirtualVendor = 0x845E;
+
+struct OpenedInterface {
+    std::u16string path;
+    HidAttributes attributes;
+    HidCapabilities capabilities;
+};
+
+// Every listed interface that opens, with its attributes and capabilities.
+std::vector<OpenedInterface> openEveryInterface(Win32HidTransport& transport) {
+    std::vector<std::u16string> paths;
+    EXPECT_TRUE(transport.listInterfaces(paths));
+    std::vector<OpenedInterface> opened;
+    for (const auto& path : paths) {
+        const DeviceHandle handle = transport.open(path);
+        if (handle == invalidDeviceHandle) continue;
+        OpenedInterface entry{path, {}, {}};
+        EXPECT_TRUE(transport.getAttributes(handle, entry.attributes));
+        EXPECT_TRUE(transport.getCapabilities(handle, entry.capabilities));
+        transport.close(handle);
+        opened.push_back(entry);
+    }
+    return opened;
+}
+
+TEST(Win32HidTransport, ListsAndOpensWinesVirtualMouseAndKeyboard) {
+    Win32HidTransport transport;
+    const auto opened = openEveryInterface(transport);
+    std::vector<std::uint16_t> wineProducts;
+    for (const auto& entry : opened) {
+        EXPECT_FALSE(entry.path.empty());
+        EXPECT_GT(entry.capabilities.inputReportByteLength, 0u) << "input length of a HID interface";
+        if (entry.attributes.vendorId == wineVirtualVendor) wineProducts.push_back(entry.attributes.productId);
+    }
+    std::sort(wineProducts.begin(), wineProducts.end());
+    EXPECT_EQ(wineProducts, (std::vector<std::uint16_t>{1, 2})) << "Wine's mouse (1) and keyboard (2)";
+}
+
+TEST(Win32HidTransport, OpeningAMissingPathFailsWithTheSystemsReason) {
+    Win32HidTransport transport;
+    const DeviceHandle handle =
+        transport.open(u"\\\\?\\hid#vid_2f5a&pid_0001#0&0&0#{4d1e55b2-f16f-11cf-88cb-001111000030}");
+    EXPECT_EQ(handle, invalidDeviceHandle);
+    EXPECT_NE(transport.lastError(), 0u);
+}
+
+TEST(Win32HidTransport, AReadWithoutAReportEndsAfterTheWaitWithATimeout) {
+    // A short wait stands in for the program's ten seconds: the mouse sends nothing.
+    Win32HidTransport transport(50);
+    std::vector<std::u16string> paths;
+    ASSERT_TRUE(transport.listInterfaces(paths));
+    DeviceHandle handle = invalidDeviceHandle;
+    HidCapabilities capabilities;
+    for (const auto& path : paths) {
+        handle = transport.open(path);
+        HidAttributes attributes;
+        if (handle != invalidDeviceHandle && transport.getAttributes(handle, attributes) &&
+            attributes.vendorId == wineVirtualVendor && attributes.productId == 1 &&
+            transport.getCapabilities(handle, capabilities))
+            break;
+        transport.close(handle);
+        handle = invalidDeviceHandle;
+    }
+    ASSERT_NE(handle, invalidDeviceHandle) << "Wine's virtual mouse";
+    std::vector<std::uint8_t> report(capabilities.inputReportByteLength, 0xAA);
+    EXPECT_FALSE(transport.readReport(handle, report.data(), static_cast<std::uint32_t>(report.size())));
+    EXPECT_EQ(transport.lastError(), static_cast<std::uint32_t>(ERROR_TIMEOUT));
+    // After the cancel nothing writes into the buffer any more, and the handle still works.
+    EXPECT_FALSE(transport.readReport(handle, report.data(), static_cast<std::uint32_t>(report.size())));
+    EXPECT_EQ(transport.lastError(), static_cast<std::uint32_t>(ERROR_TIMEOUT));
+    transport.close(handle);
+}
+
+TEST(Win32HidTransport, DiscoveryWalksPastWinesDevicesAndFindsNoUnit) {
+    Win32HidTransport transport;
+    useHidTransport(&transport);
+    UnitConnection connection;
+    emptyConnection(connection);
+    EXPECT_EQ(findAndOpenUnit(connection), resultUnitNotFound);
+    EXPECT_FALSE(unitIsOpen(connection));
+    EXPECT_EQ(connection.devicePath, nullptr);
+    useHidTransport(nullptr);
+}
+
+}  // namespace

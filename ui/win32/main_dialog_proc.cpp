@@ -1,0 +1,64 @@
+#include <windows.h>
+
+#include "ui/connection_state.h"
+#include "ui/control_ids.h"
+#include "ui/main_dialog.h"
+#include "ui/win32/win32_window.h"
+
+namespace {
+
+constexpr int iconGroupId = 123;
+constexpr COLORREF escFieldTextColour = 0x000000FF;  // red
+
+// One brush for the two red controls, made on first use and kept until the dialog goes, so
+// the colour message (sent on every paint of either control) leaves nothing behind.
+HBRUSH escFieldBrush = nullptr;
+
+INT_PTR colourEscFields(HDC context, HWND control) {
+    if (control != GetDlgItem(mainDialogWindow, control::escLabel) &&
+        control != GetDlgItem(mainDialogWindow, control::escVersionField))
+        return 0;
+    SetTextColor(context, escFieldTextColour);
+    SetBkMode(context, TRANSPARENT);
+    if (escFieldBrush == nullptr) escFieldBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<INT_PTR>(escFieldBrush);
+}
+
+void releaseEscFieldBrush() {
+    if (escFieldBrush != nullptr) DeleteObject(escFieldBrush);
+    escFieldBrush = nullptr;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: {
+            mainDialogWindow = dialog;
+            HICON icon = LoadIconW(programInstance, MAKEINTRESOURCEW(iconGroupId));
+            SetClassLongPtrW(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+            initMainDialog();
+            return TRUE;
+        }
+        case WM_COMMAND:
+            return handleDialogCommand(LOWORD(wParam)) != 0 ? TRUE : FALSE;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC context = BeginPaint(dialog, &paint);
+            paintLogo(context);
+            EndPaint(dialog, &paint);
+            return FALSE;
+        }
+        case WM_CTLCOLORSTATIC:
+            return colourEscFields(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_DEVICECHANGE:
+            return handleDeviceChange(static_cast<std::uint32_t>(wParam), reinterpret_cast<const void*>(lParam)) != 0
+                       ? TRUE
+                       : FALSE;
+        case WM_DESTROY:
+            releaseEscFieldBrush();
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}

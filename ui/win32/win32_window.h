@@ -1,0 +1,45 @@
+// The Win32 main window: the globals every part of the window reaches it through, the
+// window port over the dialog, and the dialog procedure.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/window_port.h"
+
+// The program's module: every resource is loaded through it.
+extern HINSTANCE programInstance;
+// The main dialog; owner of every message box.
+extern HWND mainDialogWindow;
+
+class Win32WindowPort : public WindowPort {
+public:
+    void setControlText(int controlId, const char16_t* text) override;
+    int controlTextLength(int controlId) override;
+    int getControlText(int controlId, char16_t* buffer, int capacity) override;
+    void enableControl(int controlId, bool enabled) override;
+    void setDialogTitle(const char16_t* title) override;
+    BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
+    WindowRef mainDialog() override;
+    ScreenRect windowRect(WindowRef window) override;
+    WindowRef foregroundWindow() override;
+    void raiseWindow(WindowRef window) override;
+    void showWindow(WindowRef window) override;
+    WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) override;
+    void setProgressPosition(WindowRef progress, int percent) override;
+    void destroyWindow(WindowRef window) override;
+    bool registerDeviceNotifications() override;
+    void unregisterDeviceNotifications() override;
+    void endDialog(int result) override;
+
+    bool notificationsRegistered() const { return notification_ != nullptr; }
+
+private:
+    HDEVNOTIFY notification_ = nullptr;
+};
+
+// Dialog procedure of template 110.
+INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Draws logo bitmap 121 beside the version group box, pure green left out.
+void paintLogo(HDC paintContext);

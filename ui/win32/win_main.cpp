@@ -1,0 +1,26 @@
+// Entry of the Windows program: common controls, an empty connection, the one modal dialog.
+#include <commctrl.h>
+#include <windows.h>
+
+#include "link/unit_connection.h"
+#include "link/win32/win32_hid_transport.h"
+#include "ui/win32/win32_window.h"
+
+namespace {
+constexpr int mainDialogTemplateId = 110;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    InitCommonControls();
+    programInstance = instance;
+    emptyConnection(unitConnection);
+
+    static Win32HidTransport transport;
+    static Win32WindowPort window;
+    useHidTransport(&transport);
+    useWindowPort(&window);
+
+    // The dialog's result (2 after a close, 1 after a failed registration) is not used.
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(mainDialogTemplateId), nullptr, mainDialogProc, 0);
+    return 0;
+}
