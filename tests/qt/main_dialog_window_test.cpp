@@ -64,10 +64,26 @@ TEST_F(DialogTest, EscFieldsAreRedWhileEnabledAndGreyWhenDisabled) {
         const QPalette palette = control(id)->palette();
         EXPECT_EQ(palette.color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0)) << id;
         EXPECT_NE(palette.color(QPalette::Disabled, QPalette::WindowText), QColor(255, 0, 0)) << id;
-        EXPECT_EQ(palette.color(QPalette::Active, QPalette::Window), dialog->palette().color(QPalette::Button)) << id;
+        EXPECT_FALSE(control(id)->autoFillBackground()) << id;
     }
     EXPECT_EQ(control(control::unitLabel)->palette().color(QPalette::Active, QPalette::WindowText),
               dialog->palette().color(QPalette::Active, QPalette::WindowText));
+
+    // On screen: red text in the ESC fields while a unit is shown, none once they are greyed.
+    const auto reddishPixels = [this](int id) {
+        const QImage image = control(id)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(reddishPixels(control::escVersionField), 0);
+    EXPECT_EQ(reddishPixels(control::unitVersionField), 0);
+    unplugUnit();
+    EXPECT_EQ(reddishPixels(control::escVersionField), 0);
 }
 
 TEST_F(DialogTest, ArrivalOfAReadyUnitEnablesUpdate) {

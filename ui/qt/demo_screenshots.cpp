@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int tickMs = 150;
+constexpr int shotMargin = 12;
 
 QWidget* progressWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -40,8 +41,14 @@ void DemoScreenshots::shoot(const QString& state) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    screen->grabWindow(0).save(directory_ + QLatin1Char('/') + prefix_ + QLatin1Char('-') + state +
-                               QStringLiteral(".png"));
+    // The part of the screen that the program's windows cover, with a small margin.
+    QRect area;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible()) area |= widget->frameGeometry();
+    }
+    area = area.adjusted(-shotMargin, -shotMargin, shotMargin, shotMargin) & screen->geometry();
+    screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(directory_ + QLatin1Char('/') + prefix_ + QLatin1Char('-') + state + QStringLiteral(".png"));
 }
 
 void DemoScreenshots::onUpdatePause() {

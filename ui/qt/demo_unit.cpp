@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "ui/connection_state.h"
+#include "ui/device_broadcast.h"
 #include "ui/qt/device_event.h"
 
 namespace {

@@ -56,9 +56,6 @@ MainDialogWindow::MainDialogWindow() : QDialog(nullptr) {
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         redFieldPalette_.setColor(group, QPalette::WindowText, QColor(255, 0, 0));
     }
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        redFieldPalette_.setColor(group, QPalette::Window, palette().color(group, QPalette::Button));
-    }
 
     const DialogTemplate& layout = mainDialogTemplate;
     const bool german = currentLanguage() == Language::German;
@@ -115,8 +112,10 @@ void MainDialogWindow::createControls() {
                 (item.extendedStyle & extendedRightAligned) ? Qt::AlignRight : Qt::AlignLeft;
             label->setAlignment(horizontal | Qt::AlignTop);
             if (item.id == control::escLabel || item.id == control::escVersionField) {
+                // Red text drawn transparently on the face behind it (the group box's), as the
+                // face colour shows under these fields on Windows; greyed when disabled.
                 label->setPalette(redFieldPalette_);
-                label->setAutoFillBackground(true);
+                label->setAutoFillBackground(false);
             }
             widget = label;
         }

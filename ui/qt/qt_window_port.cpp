@@ -102,6 +102,8 @@ WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
+    // The bar is the whole window, as the progress window is a bare progress control.
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(bar);
 
     window->resize(width, height);
