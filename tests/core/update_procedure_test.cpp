@@ -312,6 +312,20 @@ TEST_F(UpdateTest, FailingClosingStepsStillCountAsSuccess) {
     EXPECT_TRUE(unitIsOpen(unitConnection));
 }
 
+TEST_F(UpdateTest, GermanErrorLineCarriesTheSameCodes) {
+    SimInterface& unit = openReadyUnit();
+    SimFault fault = SimFault::at(SimFaultKind::writeFails, command::setSystemLock);
+    fault.errorCode = 31;
+    unit.simUnit().addFault(fault);
+    useLanguage(Language::German);
+    runUpdate();
+    ASSERT_EQ(window.boxes.size(), 2u);
+    const std::string text = toUtf8(window.boxes[1].text);
+    useLanguage(Language::English);
+    ASSERT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.find("\r\n")), "\r\nDas System meldet Fehlercode 0xfffffffe-0x0000001f");
+}
+
 TEST_F(UpdateTest, WithoutAUnitOnlyTheFailureIsShown) {
     runUpdate();
     ASSERT_EQ(window.boxes.size(), 1u);
