@@ -1,5 +1,5 @@
 // Starts Miralo60Updater.exe, reads its main dialog from outside through the window itself
-// (FindWindowW, GetDlgItem, GetWindowTextW, IsWindowEnabled), optionally saves a picture of
+// (FindWindowW, GetDlgItem, WM_GETTEXT, IsWindowEnabled), optionally saves a picture of
 // it, then ends it the way the user would (Escape, the Close button or the window's close
 // command) and checks that it exits with 0. Exit code 0 only when every check holds.
 //
@@ -55,10 +55,12 @@ void checkText(const std::u16string& actual, const std::u16string& expected, con
                     printable(actual).c_str());
 }
 
+// WM_GETTEXT rather than GetWindowTextW: across processes GetWindowTextW gives only the
+// window's caption and not the text an edit control holds.
 std::u16string textOf(HWND window) {
-    const int length = GetWindowTextLengthW(window);
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(window, buffer.data(), length + 1);
+    SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(buffer.data()));
     return fromWide(buffer.data());
 }
 
@@ -142,6 +144,44 @@ bool savePicture(HWND dialog, const wchar_t* path) {
     return std::fclose(out) == 0 && written;
 }
 
+// Tells what the updater shows instead, when its dialog is not found.
+void listWindowsOf(DWORD processId) {
+    struct Search {
+        DWORD processId;
+    } search{processId};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != reinterpret_cast<Search*>(parameter)->processId) return TRUE;
+            wchar_t className[64] = {};
+            GetClassNameW(window, className, 64);
+            std::printf("     window of the updater: class \"%s\" title \"%s\" %s\n",
+                        printable(fromWide(className)).c_str(), printable(textOf(window)).c_str(),
+                        IsWindowVisible(window) ? "visible" : "hidden");
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+}
+
+// The dialog shows only after its first evaluation. Wine reports the new process idle too
+// early to go by, so this looks for the visible dialog each time the updater's state may have
+// changed, for at most startWaitMs, and gives up at once if the updater ends.
+HWND waitForDialog(HANDLE updater) {
+    const ULONGLONG deadline = GetTickCount64() + startWaitMs;
+    while (GetTickCount64() < deadline) {
+        HWND dialog = FindWindowW(dialogClass, expectedTitle);
+        if (dialog != nullptr && IsWindowVisible(dialog)) {
+            // Let the updater finish what it is handling before its controls are read.
+            WaitForInputIdle(updater, startWaitMs);
+            SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, startWaitMs, nullptr);
+            return dialog;
+        }
+        if (WaitForSingleObject(updater, 20) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
 bool endTheDialog(HWND dialog, const std::wstring& how) {
     HWND closeButton = GetDlgItem(dialog, control::closeButton);
     if (how == L"escape") {
@@ -173,10 +213,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("FAIL cannot start the updater (error %lu)\n", GetLastError());
         return 1;
     }
-    // The dialog's modal loop waiting for input means the first evaluation is done.
-    check(WaitForInputIdle(process.hProcess, startWaitMs) == 0, "updater waits for input");
-    HWND dialog = FindWindowW(dialogClass, expectedTitle);
+    HWND dialog = waitForDialog(process.hProcess);
     check(dialog != nullptr, "main dialog found by its title");
+    if (dialog == nullptr) listWindowsOf(process.dwProcessId);
     if (dialog != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(dialog, &owner);

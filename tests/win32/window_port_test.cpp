@@ -1,8 +1,11 @@
 // The Win32 window port on real windows: controls by id, the title, the progress window and
 // the device-notification registration.
-#include <commctrl.h>
-#include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <string>
 

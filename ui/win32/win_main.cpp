@@ -1,6 +1,8 @@
 // Entry of the Windows program: common controls, an empty connection, the one modal dialog.
-#include <commctrl.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include "link/unit_connection.h"
 #include "link/win32/win32_hid_transport.h"
