@@ -37,7 +37,7 @@ public:
     static constexpr WindowRef otherAppRef = 99;
 
     // Every call, one line each: "text 40004 Hello", "enable 1002 0", "box <caption> | <text>",
-    // "progress 2 50", ... Tests may add their own lines (pauses, commands) to make one timeline.
+    // "progress 10 50", ... Tests may add their own lines (pauses, commands) to make one timeline.
     std::vector<std::string> calls;
 
     // State left by the calls.
