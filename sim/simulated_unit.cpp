@@ -108,7 +108,7 @@ void SimulatedUnit::powerCycle() {
     blocksSinceAddress_ = 0;
     requestCounts_.fill(0);
     replyPending_ = false;
-    replyFault_ = nullptr;
+    replyFault_.reset();
 }
 
 void SimulatedUnit::setEscFirmwareVersion(std::uint16_t version) { putLe16(&escInfoBlock_[4], version); }
@@ -160,27 +160,30 @@ SimIoOutcome SimulatedUnit::receiveRequest(const std::uint8_t* report, std::uint
         beginReply(command);
         reply_[3] = length > 3 && report[3] != 0 ? 0 : 1;
     } else {
-        answer(report, length);
+        // The unit sees no more than the report carried: bytes past its end read as zero.
+        std::array<std::uint8_t, 64> request{};
+        std::copy(report, report + std::min<std::size_t>(length, request.size()), request.begin());
+        answer(request.data(), length);
         if (fault != nullptr && fault->kind == SimFaultKind::errorMarker) reply_[1] = 0xFF;
     }
     if (fault != nullptr && (fault->kind == SimFaultKind::readFails || fault->kind == SimFaultKind::noReply ||
                              fault->kind == SimFaultKind::unplugAtReply))
-        replyFault_ = fault;
+        replyFault_ = *fault;
     return {};
 }
 
 SimIoOutcome SimulatedUnit::sendReply(std::uint8_t* report, std::uint32_t length) {
-    if (replyFault_ != nullptr) {
-        const SimFault* fault = replyFault_;
-        replyFault_ = nullptr;
+    if (replyFault_) {
+        const SimFault fault = *replyFault_;
+        replyFault_.reset();
         replyPending_ = false;
-        switch (fault->kind) {
+        switch (fault.kind) {
             case SimFaultKind::noReply:
                 return {false, simError::timedOut, false};
             case SimFaultKind::unplugAtReply:
                 return {false, simError::deviceGone, true};
             default:
-                return {false, fault->errorCode != 0 ? fault->errorCode : simError::ioFailed, false};
+                return {false, fault.errorCode != 0 ? fault.errorCode : simError::ioFailed, false};
         }
     }
     if (!replyPending_) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,5 +177,5 @@ private:
     // The one reply waiting to be read, and the fault that will keep it from arriving.
     std::array<std::uint8_t, 64> reply_{};
     bool replyPending_ = false;
-    const SimFault* replyFault_ = nullptr;
+    std::optional<SimFault> replyFault_;  // a copy: faults may be added while a reply waits
 };
