@@ -1,5 +1,7 @@
 // The program's run from start to end: the three ways of closing, and the end when device
 // notifications cannot be had.
+#include <QApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QTest>
 
@@ -94,6 +96,10 @@ TEST_F(ProgramRunTest, EveryWayOfClosingEndsWithTheUnitClosed) {
         EXPECT_FALSE(notifications.running);
     }
     EXPECT_EQ(sim.violationReport(), "");
+    // The program's icon, in each size the icon file holds.
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
 }
 
 TEST_F(ProgramRunTest, WithoutDeviceNotificationsOnlyTheErrorBoxIsSeen) {

@@ -28,6 +28,8 @@ struct ProgressTrace {
     QString title;
     QRect frame;
     bool visible = true;
+    bool ownedByDialog = false;
+    Qt::WindowFlags flags;
     int inputEventsDelivered = 0;
 };
 
@@ -44,6 +46,8 @@ protected:
             trace.title = window->windowTitle();
             trace.frame = window->frameGeometry();
             trace.visible = trace.visible && window->isVisible();
+            trace.ownedByDialog = window->parentWidget() == dialog.get() && window->isWindow();
+            trace.flags = window->windowFlags();
         };
     }
 
@@ -81,6 +85,9 @@ TEST_F(UpdateTest, WholeUpdateWritesTheImageUnderTheProgressWindow) {
     EXPECT_EQ(trace.values[490], 100);
     for (std::size_t k = 0; k < 490; ++k) ASSERT_EQ(trace.values[k], static_cast<int>(4800 * (k + 1) / 23552)) << k;
     EXPECT_TRUE(trace.visible);
+    EXPECT_TRUE(trace.ownedByDialog);
+    EXPECT_TRUE(trace.flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(trace.flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
     EXPECT_EQ(trace.title.toStdU16String(), message(msg::progressTitle));
     const QRect outer = dialog->frameGeometry();
     EXPECT_EQ(trace.frame,

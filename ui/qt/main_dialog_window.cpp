@@ -81,7 +81,8 @@ void MainDialogWindow::createControls() {
             widget = box;
         } else if (className == QLatin1String("button")) {
             auto* button = new QPushButton(qtText(text), this);
-            button->setAutoDefault(false);
+            // As on Windows: the focused push button takes Enter, otherwise the default one does.
+            button->setAutoDefault(true);
             button->setDefault((item.style & buttonTypeMask) == buttonDefault);
             const int id = item.id;
             connect(button, &QPushButton::clicked, this, [this, id] {
