@@ -106,21 +106,22 @@ WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(bar);
 
-    window->resize(width, height);
-    window->move(x, y);
-    window->show();
-    // The size asked for is the outer one, title bar and frame included.
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    const int extraWidth = frame.width() - client.width();
-    const int extraHeight = frame.height() - client.height();
-    if (extraWidth > 0 || extraHeight > 0) {
+    // The size asked for is the outer one, title bar and frame included. Until the window
+    // manager has framed the new window, the dialog's frame is the best guess for its own.
+    const auto fitOuterSize = [window, x, y, width, height](const QWidget& framed) {
+        const int extraWidth = framed.frameGeometry().width() - framed.geometry().width();
+        const int extraHeight = framed.frameGeometry().height() - framed.geometry().height();
         window->resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
         window->move(x, y);
-    }
+    };
+    fitOuterSize(dialog_);
+    window->show();
     // Nothing else runs the event loop during the update: let the window appear now, but
     // take neither input nor device notifications here.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (window->frameGeometry().size() != QSize(width, height) && window->frameGeometry() != window->geometry()) {
+        fitOuterSize(*window);
+    }
     return windowRefOf(window);
 }
 
