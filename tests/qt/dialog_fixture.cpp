@@ -46,8 +46,11 @@ void BoxAnswerer::tick() {
         current_ = box;
         const QString caption = box->windowTitle();
         const QString text = box->text();
+        QStringList buttonTexts;
+        for (QAbstractButton* button : box->buttons()) buttonTexts.push_back(button->text());
+        buttonTexts.sort();
         seen.push_back({caption.toStdU16String(), text.toStdU16String(), box->standardButtons(), box->icon(),
-                        dialog_ != nullptr && dialog_->isVisible()});
+                        dialog_ != nullptr && dialog_->isVisible(), buttonTexts});
     }
     const auto answer = policy(*box, static_cast<int>(seen.size()) - 1);
     if (!answer) return;

@@ -43,6 +43,7 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon;
     bool dialogVisible;
+    QStringList buttonTexts;  // sorted
 };
 
 // Answers every modal message box from inside its own loop. The policy is asked on every

@@ -216,3 +216,24 @@ TEST_F(UpdateTest, InputQueuedDuringTheUpdateIsDropped) {
     EXPECT_FALSE(port->dialogEnded());
     EXPECT_EQ(text(control::hintBox), message(msg::updateSucceeded));
 }
+
+TEST_F(UpdateTest, GermanBoxesAndTheVersionWarning) {
+    useLanguage(Language::German);
+    SimUnitConfig config;
+    config.escFirmwareVersion = 0x0200;  // already the image's version: the warning comes
+    startReady(config);
+    boxes.seen.clear();
+    boxes.policy = [](QMessageBox&, int index) { return index == 0 ? QMessageBox::Ok : QMessageBox::No; };
+    pressUpdate();
+
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].text, message(msg::confirmText));
+    EXPECT_EQ(boxes.seen[0].buttonTexts, QStringList({QStringLiteral("Abbrechen"), QStringLiteral("OK")}));
+    EXPECT_EQ(boxes.seen[1].caption, message(msg::versionWarningCaption));
+    EXPECT_EQ(boxes.seen[1].text, message(msg::versionWarning));
+    EXPECT_EQ(boxes.seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(boxes.seen[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.seen[1].buttonTexts, QStringList({QStringLiteral("Ja"), QStringLiteral("Nein")}));
+    EXPECT_EQ(unit().requestCount(command::setSystemLock), 0u);
+    EXPECT_EQ(text(control::hintBox), message(msg::ready));
+}

@@ -1,17 +1,38 @@
 #include "ui/qt/qt_window_port.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "resources/catalogue.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/user_input_blocker.h"
 
 WindowRef windowRefOf(const QWidget* widget) { return reinterpret_cast<WindowRef>(widget); }
 
 QWidget* widgetOf(WindowRef window) { return reinterpret_cast<QWidget*>(window); }
+
+void nameBoxButtons(QMessageBox& box, Language language) {
+    // The platform's own words on the buttons, in the language of the texts: Qt's translations
+    // are not always installed.
+    const bool german = language == Language::German;
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* english;
+        const char* german;
+    } names[] = {{QMessageBox::Ok, "OK", "OK"},
+                 {QMessageBox::Cancel, "Cancel", "Abbrechen"},
+                 {QMessageBox::Yes, "Yes", "Ja"},
+                 {QMessageBox::No, "No", "Nein"}};
+    for (const auto& name : names) {
+        if (QAbstractButton* button = box.button(name.button)) {
+            button->setText(QString::fromUtf8(german ? name.german : name.english));
+        }
+    }
+}
 
 QtWindowPort::QtWindowPort(MainDialogWindow& dialog, DeviceNotifications& notifications)
     : dialog_(dialog), notifications_(notifications) {}
@@ -52,6 +73,7 @@ BoxAnswer QtWindowPort::messageBox(const char16_t* text, const char16_t* caption
     box.setObjectName(QStringLiteral("messageBox"));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    nameBoxButtons(box, currentLanguage());
     const int answer = box.exec();
     switch (answer) {
         case QMessageBox::Ok:

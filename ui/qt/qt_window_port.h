@@ -7,7 +7,9 @@
 #include "ui/window_port.h"
 
 class MainDialogWindow;
+class QMessageBox;
 class QWidget;
+enum class Language;
 
 // Where device notifications come from: the udev monitor in the program, the simulated
 // unit's plug events in the demo, injected events in tests.
@@ -55,6 +57,9 @@ private:
     bool ended_ = false;
     int result_ = 0;
 };
+
+// Names the box's buttons in the language of the texts.
+void nameBoxButtons(QMessageBox& box, Language language);
 
 WindowRef windowRefOf(const QWidget* widget);
 QWidget* widgetOf(WindowRef window);
