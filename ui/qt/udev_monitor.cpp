@@ -30,7 +30,10 @@ bool UdevMonitor::start() {
     stop();
     udev_ = udev_new();
     if (udev_ == nullptr) return false;
+    // The daemon's events when it runs; the kernel's when it does not, or when the daemon's
+    // monitor cannot be made.
     monitor_ = openMonitor(udev_, udevEventSource(udevDaemonRunning()));
+    if (monitor_ == nullptr) monitor_ = openMonitor(udev_, udevEventSource(false));
     if (monitor_ == nullptr) {
         udev_unref(udev_);
         udev_ = nullptr;
