@@ -37,15 +37,15 @@ unset LANGUAGE LC_MESSAGES LC_ALL
 export LANG=C.UTF-8
 
 echo "-- X display and Wine prefix"
-# Xvfb picks a free display and tells its number on a pipe.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display and tells its number through a pipe once it is ready.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-read -r -t 30 -u "$display_fd" display_number
-exec {display_fd}>&-
+read -r -t 30 display_number <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$display_number
 
-timeout 180 wineboot -i >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
+timeout 180 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
 # Wine's virtual desktop: without a window manager every window would otherwise cost about
 # a second, and programs started in it keep their exit codes.
 cat >"$work/desktop.reg" <<'REG'
@@ -58,17 +58,21 @@ REGEDIT4
 "Default"="1024x768"
 REG
 timeout 60 wine regedit /S "$work/desktop.reg"
-# One wineserver for the whole run.
-timeout 30 wineserver -p
-timeout 60 wineserver -w 2>/dev/null || true
-timeout 30 wineserver -p
+# One wineserver for the whole run: wait for the one of the set-up to go, then keep one.
+timeout 60 wineserver -w || true
+timeout 30 wineserver -p >/dev/null 2>&1 </dev/null
+
+# The first program after the server starts brings up Wine's services and desktop, which
+# takes seconds; ctest's test discovery allows only five, so start one program first.
+timeout 120 wine "$build/tests/win32/win32_tests.exe" --gtest_list_tests >/dev/null
 
 echo "-- unit tests under Wine"
 ctest --preset windows -j "$jobs" --timeout 120
 
 echo "-- the program, read through its window"
 # Wine takes its interface language from the locale, but only when glibc has that locale.
-localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" >/dev/null 2>&1 || localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8"
+mkdir -p "$work/locale"
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8"
 probe=$build/tests/win32/dialog_probe.exe
 updater=$build/ui/win32/Miralo60Updater.exe
 failed=0
