@@ -1,0 +1,296 @@
+// The Win32 main dialog from the program's own template 110, driven through its dialog
+// procedure with a simulated programming unit behind the transport: the first evaluation,
+// device removal and arrival, a whole update with the real progress window and message
+// boxes, the red ESC fields, the logo, and closing.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+#include <dbt.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "link/unit_connection.h"
+#include "resources/catalogue.h"
+#include "sim/counting_clock.h"
+#include "sim/sim_transport.h"
+#include "ui/control_ids.h"
+#include "ui/logo_geometry.h"
+#include "ui/win32/win32_window.h"
+
+namespace {
+
+const std::u16string unitPath = u"\\\\?\\HID#VID_2F5A&PID_0002#7&1a2b3c&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+
+std::u16string message(MessageId id) {
+    char16_t buffer[messageBufferSize];
+    loadMessage(id, buffer, messageBufferSize);
+    return buffer;
+}
+
+std::u16string controlText(HWND dialog, int id) {
+    wchar_t buffer[messageBufferSize] = {};
+    GetDlgItemTextW(dialog, id, buffer, messageBufferSize);
+    return reinterpret_cast<const char16_t*>(buffer);
+}
+
+// Answers every message box as soon as it is activated (Yes where it asks, otherwise OK) and
+// keeps its text; counts the progress windows made.
+struct BoxAnswerer {
+    static inline HHOOK hook = nullptr;
+    static inline std::vector<std::u16string> boxTexts;
+    static inline std::vector<bool> progressShownWithBox;
+    static inline int progressWindowsCreated = 0;
+
+    static LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE) {
+            HWND window = reinterpret_cast<HWND>(wParam);
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (window != mainDialogWindow && std::wcscmp(className, L"#32770") == 0) {
+                boxTexts.push_back(controlText(window, 0xFFFF));  // the box's text control
+                progressShownWithBox.push_back(FindWindowW(PROGRESS_CLASSW, nullptr) != nullptr);
+                const int answer = GetDlgItem(window, IDYES) != nullptr ? IDYES : IDOK;
+                PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            }
+        } else if (code == HCBT_CREATEWND) {
+            const CBT_CREATEWNDW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+            const wchar_t* className = create->lpcs->lpszClass;
+            if (!IS_INTRESOURCE(className) && std::wcscmp(className, PROGRESS_CLASSW) == 0 &&
+                !(create->lpcs->style & WS_CHILD))
+                ++progressWindowsCreated;
+        }
+        return CallNextHookEx(hook, code, wParam, lParam);
+    }
+};
+
+// A device-interface broadcast as the system sends it with WM_DEVICECHANGE.
+std::vector<std::uint8_t> broadcast(const std::u16string& path) {
+    std::vector<std::uint8_t> bytes(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (path.size() + 1) * 2, 0);
+    auto* header = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(bytes.data());
+    header->dbcc_size = static_cast<DWORD>(bytes.size());
+    header->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    std::memcpy(header->dbcc_name, path.c_str(), (path.size() + 1) * 2);
+    return bytes;
+}
+
+class MainDialogWin32Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitCommonControls();
+        programInstance = GetModuleHandleW(nullptr);
+        emptyConnection(unitConnection);
+        clock.keepLog = false;
+        BoxAnswerer::boxTexts.clear();
+        BoxAnswerer::progressShownWithBox.clear();
+        BoxAnswerer::progressWindowsCreated = 0;
+        BoxAnswerer::hook = SetWindowsHookExW(WH_CBT, BoxAnswerer::onCbt, nullptr, GetCurrentThreadId());
+        ASSERT_NE(BoxAnswerer::hook, nullptr);
+        useWindowPort(&window);
+    }
+    void TearDown() override {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        UnhookWindowsHookEx(BoxAnswerer::hook);
+        resetConnection(unitConnection);
+        useWindowPort(nullptr);
+    }
+    // Creates the dialog from template 110; WM_INITDIALOG runs the first evaluation.
+    void openDialog() {
+        dialog = CreateDialogParamW(programInstance, MAKEINTRESOURCEW(110), nullptr, mainDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog, mainDialogWindow);
+    }
+    INT_PTR deviceChange(WPARAM event, const std::u16string& path) {
+        std::vector<std::uint8_t> header = broadcast(path);
+        return mainDialogProc(dialog, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(header.data()));
+    }
+    bool enabled(int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+    SimTransport sim;
+    ScopedHidTransport transportInUse{sim};
+    CountingClock clock;
+    ScopedClock clockInUse{clock};
+    Win32WindowPort window;
+    HWND dialog = nullptr;
+};
+
+TEST_F(MainDialogWin32Test, ReadyUnitAtStartThenRemovalAndArrivalFollowTheUnit) {
+    sim.addDevice(u"\\\\?\\HID#VID_845E&PID_0001#mouse", 0x845E, 1);
+    sim.addUnit(unitPath);
+    openDialog();
+    wchar_t title[256] = {};
+    GetWindowTextW(dialog, title, 256);
+    EXPECT_STREQ(title, L"ZELMARIN MIRALO 60 Firmware Updater 2.0 ");
+    EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::ready));
+    EXPECT_TRUE(enabled(control::updateButton));
+    EXPECT_EQ(controlText(dialog, control::unitLabel), u"TUNE-CUBE");
+    EXPECT_EQ(controlText(dialog, control::unitVersionField), u"2.3");
+    EXPECT_EQ(controlText(dialog, control::escVersionField), u"1.5");
+    EXPECT_TRUE(window.notificationsRegistered());
+
+    // Another device going away changes nothing; the unit's own path in other letter case does.
+    EXPECT_EQ(deviceChange(DBT_DEVICEREMOVECOMPLETE, u"\\\\?\\HID#VID_845E&PID_0001#mouse"), TRUE);
+    EXPECT_TRUE(enabled(control::updateButton));
+    std::u16string lowerPath = unitPath;
+    for (char16_t& c : lowerPath)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    sim.unplug(unitPath);
+    EXPECT_EQ(deviceChange(DBT_DEVICEREMOVECOMPLETE, lowerPath), TRUE);
+    EXPECT_EQ(controlText(dialog, control::hintBox),
+              message(msg::unitRemoved) + u"\r\n\r\n" + message(msg::instructions));
+    EXPECT_FALSE(enabled(control::updateButton));
+    EXPECT_EQ(controlText(dialog, control::escVersionField), u"0.0.0");
+    EXPECT_FALSE(enabled(control::escLabel));
+
+    sim.plug(unitPath);
+    EXPECT_EQ(deviceChange(DBT_DEVICEARRIVAL, unitPath), TRUE);
+    EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::ready));
+    EXPECT_TRUE(enabled(control::updateButton));
+    EXPECT_EQ(mainDialogProc(dialog, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0), FALSE);
+    EXPECT_EQ(sim.violationReport(), "");
+}
+
+TEST_F(MainDialogWin32Test, UpdateButtonRunsTheWholeUpdateUnderTheProgressWindow) {
+    SimInterface& unit = sim.addUnit(unitPath);
+    sim.logReports = false;
+    openDialog();
+    ASSERT_TRUE(enabled(control::updateButton));
+
+    // At every pause, what the progress window shows.
+    std::vector<int> positions;
+    clock.onPause = [&](std::uint32_t) {
+        if (HWND progress = FindWindowW(PROGRESS_CLASSW, nullptr))
+            positions.push_back(static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)));
+    };
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(control::updateButton, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, control::updateButton)));
+    clock.onPause = nullptr;
+
+    EXPECT_EQ(unit.simUnit().blocksWritten(), 491u);
+    EXPECT_EQ(unit.simUnit().bytesWritten(), 23552u);
+    EXPECT_FALSE(unit.simUnit().systemLocked());
+    EXPECT_TRUE(unit.simUnit().escWriteProtected());
+    EXPECT_EQ(sim.violationReport(), "");
+    EXPECT_EQ(BoxAnswerer::progressWindowsCreated, 1);
+    EXPECT_EQ(FindWindowW(PROGRESS_CLASSW, nullptr), nullptr) << "the progress window is gone";
+    ASSERT_EQ(positions.size(), 491u) << "the bar shows through every block";
+    EXPECT_EQ(positions[3], 0);
+    EXPECT_EQ(positions[4], 1);
+    EXPECT_EQ(positions[245], 50);
+    EXPECT_EQ(positions[489], 99);
+    EXPECT_EQ(positions[490], 100);
+    ASSERT_EQ(BoxAnswerer::boxTexts.size(), 1u) << "only the confirmation";
+    EXPECT_EQ(BoxAnswerer::boxTexts[0], message(msg::confirmText));
+    EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::updateSucceeded));
+    EXPECT_EQ(controlText(dialog, control::escVersionField), u"2.0");
+    EXPECT_FALSE(enabled(control::updateButton));
+}
+
+TEST_F(MainDialogWin32Test, UnitPulledOutMidStreamEndsInTheErrorBoxAfterTheProgressWindowIsGone) {
+    sim.addUnit(unitPath);
+    sim.logReports = false;
+    openDialog();
+    sim.at(0).simUnit().addFault(SimFault::atBlock(SimFaultKind::unplugAtReply, 100));
+
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(control::updateButton, BN_CLICKED), 0);
+
+    ASSERT_EQ(BoxAnswerer::boxTexts.size(), 2u) << "the confirmation, then the failure";
+    EXPECT_EQ(BoxAnswerer::progressShownWithBox, (std::vector<bool>{false, false}));
+    char16_t line[messageBufferSize];
+    char16_t format[messageBufferSize];
+    loadMessage(msg::errorCodeLine, format, messageBufferSize);
+    formatMessageText(line, messageBufferSize, format, static_cast<std::uint32_t>(resultReadFailed),
+                      simError::deviceGone);
+    EXPECT_EQ(BoxAnswerer::boxTexts[1], message(msg::writeBlockFailed) + u"\r\n" + line);
+    EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::updateFailedHint));
+    EXPECT_FALSE(enabled(control::updateButton));
+    EXPECT_EQ(sim.openHandleCount(), 0u) << "the record was reset";
+}
+
+TEST_F(MainDialogWin32Test, EscFieldsAreRedOnOneKeptBrushOthersKeepThePlatformColours) {
+    openDialog();
+    HDC context = CreateCompatibleDC(nullptr);
+    const INT_PTR first = mainDialogProc(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
+                                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, control::escLabel)));
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(GetTextColor(context), RGB(255, 0, 0));
+    EXPECT_EQ(GetBkMode(context), TRANSPARENT);
+    LOGBRUSH brush{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(first), sizeof brush, &brush), 0);
+    EXPECT_EQ(brush.lbStyle, static_cast<UINT>(BS_SOLID));
+    EXPECT_EQ(brush.lbColor, GetSysColor(COLOR_BTNFACE));
+    for (int repaint = 0; repaint < 3; ++repaint)
+        EXPECT_EQ(mainDialogProc(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, control::escVersionField))),
+                  first)
+            << "the same brush every time";
+
+    HDC other = CreateCompatibleDC(nullptr);
+    const COLORREF platformText = GetTextColor(other);
+    for (int id : {control::hintBox, control::unitLabel, control::unitVersionField})
+        EXPECT_EQ(mainDialogProc(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(other),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))),
+                  0);
+    EXPECT_EQ(GetTextColor(other), platformText);
+    DeleteDC(other);
+    DeleteDC(context);
+}
+
+TEST_F(MainDialogWin32Test, LogoIsDrawnBesideTheGroupBoxWithoutItsGreen) {
+    openDialog();
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HDC screen = GetDC(nullptr);
+    HDC canvas = CreateCompatibleDC(screen);
+    HBITMAP surface = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    SelectObject(canvas, surface);
+    const COLORREF background = RGB(10, 20, 30);
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(canvas, &client, fill);
+    DeleteObject(fill);
+
+    paintLogo(canvas);
+
+    RECT dialogRect{}, groupRect{};
+    GetWindowRect(dialog, &dialogRect);
+    GetWindowRect(GetDlgItem(dialog, control::versionGroupBox), &groupRect);
+    const LogoPlacement place =
+        computeLogoPlacement(365, 122, ScreenRect{dialogRect.left, dialogRect.top, dialogRect.right, dialogRect.bottom},
+                             ScreenRect{groupRect.left, groupRect.top, groupRect.right, groupRect.bottom},
+                             GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYCAPTION));
+    ASSERT_GT(place.width, 0);
+    ASSERT_GT(place.height, 0);
+    int drawn = 0, green = 0, outside = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) {
+            const COLORREF pixel = GetPixel(canvas, x, y);
+            if (pixel == RGB(0, 255, 0)) ++green;
+            const bool inside = x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+            if (pixel != background) (inside ? drawn : outside) += 1;
+        }
+    EXPECT_EQ(green, 0) << "the key colour never reaches the dialog";
+    EXPECT_EQ(outside, 0) << "nothing is drawn outside the logo's place";
+    EXPECT_GT(drawn, place.width * place.height / 4) << "the logo covers its place";
+    EXPECT_LT(drawn, place.width * place.height) << "the background shows where the logo is green";
+    DeleteDC(canvas);
+    DeleteObject(surface);
+}
+
+TEST_F(MainDialogWin32Test, CloseReleasesTheRegistrationAndTheUnit) {
+    sim.addUnit(unitPath);
+    openDialog();
+    ASSERT_EQ(sim.openHandleCount(), 1u);
+    ASSERT_TRUE(window.notificationsRegistered());
+    EXPECT_EQ(mainDialogProc(dialog, WM_COMMAND, MAKEWPARAM(control::closeButton, BN_CLICKED), 0), TRUE);
+    EXPECT_FALSE(window.notificationsRegistered());
+    EXPECT_EQ(sim.openHandleCount(), 0u);
+    EXPECT_FALSE(unitIsOpen(unitConnection));
+    EXPECT_EQ(mainDialogProc(dialog, WM_COMMAND, MAKEWPARAM(4711, BN_CLICKED), 0), FALSE) << "other ids: nothing";
+}
+
+}  // namespace
