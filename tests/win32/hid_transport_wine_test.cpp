@@ -60,7 +60,7 @@ TEST(Win32HidTransport, OpeningAMissingPathFailsWithTheSystemsReason) {
     EXPECT_NE(transport.lastError(), 0u);
 }
 
-TEST(Win32HidTransport, AReadWithoutAReportEndsAfterTheWaitWithATimeout) {
+TEST(Win32HidTransport, AReadWithoutAReportTimesOutAndAWriteTheDeviceRefusesFails) {
     // A short wait stands in for the program's ten seconds: the mouse sends nothing.
     Win32HidTransport transport(50);
     std::vector<std::u16string> paths;
@@ -84,6 +84,12 @@ TEST(Win32HidTransport, AReadWithoutAReportEndsAfterTheWaitWithATimeout) {
     // After the cancel nothing writes into the buffer any more, and the handle still works.
     EXPECT_FALSE(transport.readReport(handle, report.data(), static_cast<std::uint32_t>(report.size())));
     EXPECT_EQ(transport.lastError(), static_cast<std::uint32_t>(ERROR_TIMEOUT));
+
+    // The mouse takes no output report: the write fails and says why.
+    const std::uint8_t request[60] = {1, 0x08};
+    EXPECT_FALSE(transport.writeReport(handle, request, sizeof request));
+    EXPECT_NE(transport.lastError(), 0u);
+    EXPECT_NE(transport.lastError(), static_cast<std::uint32_t>(ERROR_TIMEOUT));
     transport.close(handle);
 }
 
