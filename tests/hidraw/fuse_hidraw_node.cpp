@@ -176,35 +176,34 @@ void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t
         std::lock_guard<std::mutex> lock(mutex_);
         written_.emplace_back(bytes, bytes + size);
     }
-    if (config_.unit != nullptr) {
-        const SimIoOutcome taken = config_.unit->receiveRequest(bytes, static_cast<std::uint32_t>(size));
-        if (!taken.ok) {
-            fuse_reply_err(req, static_cast<int>(taken.errorCode != 0 ? taken.errorCode : EIO));
-            return;
-        }
-        // The unit's answer becomes readable at once; a unit that stays silent queues nothing.
-        std::vector<std::uint8_t> reply(std::min<std::uint32_t>(config_.unit->config().inputReportLength, 64));
-        if (config_.unit->sendReply(reply.data(), static_cast<std::uint32_t>(reply.size())).ok) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            replies_.push_back(std::move(reply));
-        }
+    if (config_.unit == nullptr) {
+        fuse_reply_write(req, size);
+        return;
+    }
+    const SimIoOutcome taken = config_.unit->receiveRequest(bytes, static_cast<std::uint32_t>(size));
+    if (!taken.ok) {
+        fuse_reply_err(req, static_cast<int>(taken.errorCode != 0 ? taken.errorCode : EIO));
+        return;
     }
     fuse_reply_write(req, size);
-    answerWaitingRead();
+    // The unit's answer becomes readable at once; a unit that stays silent queues nothing.
+    std::vector<std::uint8_t> reply(std::min<std::uint32_t>(config_.unit->config().inputReportLength, 64));
+    if (config_.unit->sendReply(reply.data(), static_cast<std::uint32_t>(reply.size())).ok)
+        queueReply(std::move(reply));
 }
 
-void FuseHidrawNode::answerWaitingRead() {
+void FuseHidrawNode::queueReply(std::vector<std::uint8_t> reply) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (replies_.empty()) return;
+    replies_.push_back(std::move(reply));
     if (waitingPoll_ != nullptr) {
         fuse_lowlevel_notify_poll(waitingPoll_);
         fuse_pollhandle_destroy(waitingPoll_);
         waitingPoll_ = nullptr;
     }
     if (waitingRead_ != nullptr) {
-        const auto& reply = replies_.front();
-        fuse_reply_buf(waitingRead_, reinterpret_cast<const char*>(reply.data()),
-                       std::min(waitingReadSize_, reply.size()));
+        const auto& next = replies_.front();
+        fuse_reply_buf(waitingRead_, reinterpret_cast<const char*>(next.data()),
+                       std::min(waitingReadSize_, next.size()));
         replies_.pop_front();
         waitingRead_ = nullptr;
     }
@@ -225,6 +224,7 @@ void FuseHidrawNode::handleRead(fuse_req_t req, std::size_t size) {
 
 void FuseHidrawNode::handlePoll(fuse_req_t req, fuse_pollhandle* handle) {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++pollRequests_;
     unsigned events = POLLOUT | POLLWRNORM;
     if (!replies_.empty()) {
         events |= POLLIN | POLLRDNORM;

@@ -4,6 +4,7 @@
 // and queues the unit's reply; a read or poll waits until a reply is queued.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -39,6 +40,11 @@ public:
     const std::string& path() const { return nodePath_; }
     std::u16string path16() const { return std::u16string(nodePath_.begin(), nodePath_.end()); }
 
+    // Makes a reply readable, from any thread (a late answer).
+    void queueReply(std::vector<std::uint8_t> reply);
+    // How many times a caller has polled the node.
+    unsigned pollRequests() const { return pollRequests_.load(); }
+
     // Reports the node received, as written.
     std::vector<std::vector<std::uint8_t>> writtenReports() const;
 
@@ -51,7 +57,6 @@ public:
 
 private:
     void stop();
-    void answerWaitingRead();
 
     FuseNodeConfig config_;
     std::string mountDir_;
@@ -66,4 +71,5 @@ private:
     fuse_req_t waitingRead_ = nullptr;
     std::size_t waitingReadSize_ = 0;
     fuse_pollhandle* waitingPoll_ = nullptr;
+    std::atomic<unsigned> pollRequests_{0};
 };

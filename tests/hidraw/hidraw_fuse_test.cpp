@@ -1,11 +1,15 @@
 // The hidraw backend's real system calls against a hidraw node served through FUSE, with a
 // simulated programming unit behind it.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/commands.h"
@@ -144,6 +148,51 @@ TEST_F(HidrawFuseTest, SilentUnitEndsTheBoundedWaitWithATimeout) {
     EXPECT_EQ(findAndOpenUnit(connection_), resultReadFailed);
     EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
     EXPECT_EQ(node_->writtenReports().size(), 1u) << "the identity request went out once";
+}
+
+void ignoreSignal(int) {}
+
+TEST_F(HidrawFuseTest, SignalDuringTheWaitDoesNotEndIt) {
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, nullptr, 0}));
+    HidrawTransport backend(generousTimeoutMs);
+    const DeviceHandle handle = backend.open(node_->path16());
+    ASSERT_NE(handle, invalidDeviceHandle);
+    const std::uint8_t request[60] = {requestReportId, command::queryIdentity};
+    ASSERT_TRUE(backend.writeReport(handle, request, sizeof request));
+
+    // A handler without SA_RESTART, so the wait really returns EINTR.
+    struct sigaction interrupting {};
+    interrupting.sa_handler = ignoreSignal;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+
+    // Once the reader waits, interrupt it; once it waits again, answer. The helper gives up as
+    // soon as the read has ended, so a reader that stops at the signal cannot hang the test.
+    const pthread_t reader = pthread_self();
+    std::vector<std::uint8_t> lateReply(60, 0);
+    lateReply[0] = replyReportId;
+    lateReply[1] = command::queryIdentity;
+    lateReply[3] = 0x42;
+    std::atomic<bool> readEnded{false};
+    std::thread unit([&] {
+        while (node_->pollRequests() < 1 && !readEnded) std::this_thread::yield();
+        const unsigned before = node_->pollRequests();
+        pthread_kill(reader, SIGUSR1);
+        while (node_->pollRequests() <= before && !readEnded) std::this_thread::yield();
+        node_->queueReply(lateReply);
+    });
+
+    std::uint8_t reply[60] = {};
+    const bool received = backend.readReport(handle, reply, sizeof reply);
+    const std::uint32_t error = backend.lastError();
+    readEnded = true;
+    unit.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    backend.close(handle);
+
+    ASSERT_TRUE(received) << "errno " << error;
+    EXPECT_EQ(std::vector<std::uint8_t>(reply, reply + sizeof reply), lateReply);
+    EXPECT_GE(node_->pollRequests(), 3u) << "the wait was resumed after the signal";
 }
 
 TEST_F(HidrawFuseTest, RefusedOpenOfAUnitIsNoted) {
