@@ -140,7 +140,10 @@ void FuseHidrawNode::stop() {
     if (session_ != nullptr) {
         if (mounted_) {
             fuse_session_exit(session_);
-            // Detaching the mount aborts the connection, which wakes the loop out of its read.
+            // A forced unmount aborts the connection even while a file is still open (a test
+            // that failed half-way): the loop wakes out of its read, and any later use of a
+            // leaked descriptor fails instead of waiting for a server that is gone.
+            umount2(mountDir_.c_str(), MNT_FORCE);
             umount2(mountDir_.c_str(), MNT_DETACH);
             if (loop_.joinable()) loop_.join();
             fuse_session_unmount(session_);
