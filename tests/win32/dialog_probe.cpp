@@ -97,6 +97,11 @@ void checkNoUnitDialog(HWND dialog, Language language) {
     check(IsWindowEnabled(GetDlgItem(dialog, control::closeButton)), "Close enabled");
     checkText(textOf(GetDlgItem(dialog, control::closeButton)), templateText(control::closeButton, language),
               "Close button text");
+    GUITHREADINFO focus{};
+    focus.cbSize = sizeof(focus);
+    check(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &focus) &&
+              focus.hwndFocus == GetDlgItem(dialog, control::closeButton),
+          "Close holds the keyboard focus");
     checkText(textOf(GetDlgItem(dialog, control::versionGroupBox)), templateText(control::versionGroupBox, language),
               "version group box text");
 }

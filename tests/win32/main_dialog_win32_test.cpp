@@ -131,6 +131,10 @@ TEST_F(MainDialogWin32Test, ReadyUnitAtStartThenRemovalAndArrivalFollowTheUnit) 
     EXPECT_EQ(controlText(dialog, control::unitVersionField), u"2.3");
     EXPECT_EQ(controlText(dialog, control::escVersionField), u"1.5");
     EXPECT_TRUE(window.notificationsRegistered());
+    const HICON programIcon = LoadIconW(programInstance, MAKEINTRESOURCEW(123));
+    ASSERT_NE(programIcon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(dialog, GCLP_HICON)), programIcon)
+        << "icon group 123 is the dialog's large icon";
 
     // Another device going away changes nothing; the unit's own path in other letter case does.
     EXPECT_EQ(deviceChange(DBT_DEVICEREMOVECOMPLETE, u"\\\\?\\HID#VID_845E&PID_0001#mouse"), TRUE);
