@@ -69,6 +69,7 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     listedIds_.clear();
     sawUnitWithoutPermission_ = false;
 
+    errno = 0;  // libudev may fail without setting it
     UdevPtr<udev> context(udev_new());
     if (!context) return fail(errno != 0 ? errno : ENOMEM);
     UdevPtr<udev_enumerate> enumeration(udev_enumerate_new(context.get()));
