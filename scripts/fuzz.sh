@@ -21,7 +21,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds/report_descriptor_fuzzer" "$work/seeds/reply_fuzzer"
 if [ -d ../shared/hid-vectors ]; then
   for hex in ../shared/hid-vectors/*.hex; do
-    xxd -r -p "$hex" >"$work/seeds/report_descriptor_fuzzer/$(basename "$hex" .hex)"
+    bytes=""
+    for token in $(cat "$hex"); do bytes+="\\x$token"; done
+    printf "$bytes" >"$work/seeds/report_descriptor_fuzzer/$(basename "$hex" .hex)"
   done
 fi
 
