@@ -38,6 +38,22 @@ std::u16string controlText(HWND dialog, int id) {
     return reinterpret_cast<const char16_t*>(buffer);
 }
 
+// The progress window of this thread; tests running in parallel have their own on the desktop.
+HWND ourProgressWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            wchar_t className[32] = {};
+            GetClassNameW(window, className, 32);
+            if (std::wcscmp(className, PROGRESS_CLASSW) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Answers every message box as soon as it is activated (Yes where it asks, otherwise OK) and
 // keeps its text; counts the progress windows made.
 struct BoxAnswerer {
@@ -53,7 +69,7 @@ struct BoxAnswerer {
             GetClassNameW(window, className, 32);
             if (window != mainDialogWindow && std::wcscmp(className, L"#32770") == 0) {
                 boxTexts.push_back(controlText(window, 0xFFFF));  // the box's text control
-                progressShownWithBox.push_back(FindWindowW(PROGRESS_CLASSW, nullptr) != nullptr);
+                progressShownWithBox.push_back(ourProgressWindow() != nullptr);
                 const int answer = GetDlgItem(window, IDYES) != nullptr ? IDYES : IDOK;
                 PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
             }
@@ -167,7 +183,7 @@ TEST_F(MainDialogWin32Test, UpdateButtonRunsTheWholeUpdateUnderTheProgressWindow
     // At every pause, what the progress window shows.
     std::vector<int> positions;
     clock.onPause = [&](std::uint32_t) {
-        if (HWND progress = FindWindowW(PROGRESS_CLASSW, nullptr))
+        if (HWND progress = ourProgressWindow())
             positions.push_back(static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0)));
     };
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(control::updateButton, BN_CLICKED),
@@ -180,7 +196,7 @@ TEST_F(MainDialogWin32Test, UpdateButtonRunsTheWholeUpdateUnderTheProgressWindow
     EXPECT_TRUE(unit.simUnit().escWriteProtected());
     EXPECT_EQ(sim.violationReport(), "");
     EXPECT_EQ(BoxAnswerer::progressWindowsCreated, 1);
-    EXPECT_EQ(FindWindowW(PROGRESS_CLASSW, nullptr), nullptr) << "the progress window is gone";
+    EXPECT_EQ(ourProgressWindow(), nullptr) << "the progress window is gone";
     ASSERT_EQ(positions.size(), 491u) << "the bar shows through every block";
     EXPECT_EQ(positions[3], 0);
     EXPECT_EQ(positions[4], 1);
