@@ -34,8 +34,7 @@ public:
 
     // A modal box owned by the main dialog; returns when the user has closed it. Device
     // notifications may be delivered while it is open.
-    virtual BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons,
-                                 BoxIcon icon) = 0;
+    virtual BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) = 0;
 
     // Placement and z-order.
     virtual WindowRef mainDialog() = 0;
@@ -47,8 +46,8 @@ public:
     // The progress window: a top-level progress bar with a title, no close button, owned by
     // the main dialog, range 0-100. Setting the position shows on screen at once, without a
     // message loop. createProgressWindow may return 0; the update then runs without display.
-    virtual WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y,
-                                           std::int32_t width, std::int32_t height) = 0;
+    virtual WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
+                                           std::int32_t height) = 0;
     virtual void setProgressPosition(WindowRef progress, int percent) = 0;
     virtual void destroyWindow(WindowRef window) = 0;
 
