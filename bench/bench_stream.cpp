@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/allocation_counter.h"
 #include "link/commands.h"
 #include "link/discovery.h"
 #include "link/pause.h"
@@ -16,30 +17,6 @@
 #include "ui/window_port.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
-
-// Every heap allocation of the program is counted; the benchmark reads the count around the
-// stream. The replacements pair malloc with free themselves, which GCC cannot see through the
-// replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<std::uint64_t> allocationCount{0};
-}
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -101,14 +78,14 @@ void streamShippedImage(benchmark::State& state) {
             state.SkipWithError("the unit refused to open its flash");
             break;
         }
-        const std::uint64_t allocationsBefore = allocationCount.load(std::memory_order_relaxed);
+        const std::uint64_t allocationsBefore = heapAllocationCount();
         state.ResumeTiming();
 
         std::uint32_t lastError = 0;
         const CommandResult result = streamImage(image, lastError);
 
         state.PauseTiming();
-        allocations += allocationCount.load(std::memory_order_relaxed) - allocationsBefore;
+        allocations += heapAllocationCount() - allocationsBefore;
         blocks += blocksPerImage;
         if (result != resultOk) {
             state.SkipWithError("a block was refused");

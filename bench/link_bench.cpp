@@ -8,34 +8,12 @@
 #include <new>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "link/commands.h"
 #include "link/discovery.h"
 #include "link/unit_vendor.h"
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
-
-// Every heap allocation of the program is counted. The replacements pair malloc with free
-// themselves; GCC cannot see that through the replaced operators and would warn.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<std::uint64_t> allocationCount{0};
-}
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -64,7 +42,7 @@ struct OpenedUnit {
 };
 
 void reportAllocations(benchmark::State& state, std::uint64_t before, std::uint64_t exchanges) {
-    const std::uint64_t allocations = allocationCount.load() - before;
+    const std::uint64_t allocations = heapAllocationCount() - before;
     state.counters["allocs_per_exchange"] =
         benchmark::Counter(exchanges ? static_cast<double>(allocations) / static_cast<double>(exchanges) : 0.0);
 }
@@ -77,7 +55,7 @@ void BM_ReadEscInfoExchange(benchmark::State& state) {
     }
     std::uint8_t info[32];
     std::uint64_t exchanges = 0;
-    const std::uint64_t before = allocationCount.load();
+    const std::uint64_t before = heapAllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(readEscInfo(unit.connection, info));
         benchmark::ClobberMemory();
@@ -99,7 +77,7 @@ void BM_WriteDataBlockExchange(benchmark::State& state) {
     }
     std::uint8_t block[48] = {};
     std::uint64_t exchanges = 0;
-    const std::uint64_t before = allocationCount.load();
+    const std::uint64_t before = heapAllocationCount();
     for (auto _ : state) {
         if (exchanges % 512 == 0) {
             benchmark::DoNotOptimize(setWriteAddress(unit.connection));
@@ -130,7 +108,7 @@ void BM_Discovery(benchmark::State& state) {
     UnitConnection connection;
     emptyConnection(connection);
 
-    const std::uint64_t before = allocationCount.load();
+    const std::uint64_t before = heapAllocationCount();
     std::uint64_t runs = 0;
     for (auto _ : state) {
         if (findAndOpenUnit(connection) != resultOk) {
@@ -146,7 +124,7 @@ void BM_Discovery(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["interfaces"] = static_cast<double>(interfaces);
     state.counters["allocs_per_discovery"] =
-        runs ? static_cast<double>(allocationCount.load() - before) / static_cast<double>(runs) : 0.0;
+        runs ? static_cast<double>(heapAllocationCount() - before) / static_cast<double>(runs) : 0.0;
     state.counters["per_interface"] = benchmark::Counter(
         static_cast<double>(interfaces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "link/hidraw/report_descriptor.h"
-#include "link/hidraw/utf16_path.h"
 #include "link/unit_vendor.h"
+#include "resources/utf_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "link/hidraw/utf16_path.h"
+#include "resources/utf_text.h"
 
 namespace {
 

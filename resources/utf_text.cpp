@@ -1,4 +1,4 @@
-#include "link/hidraw/utf16_path.h"
+#include "resources/utf_text.h"
 
 #include <cstdint>
 
@@ -46,6 +46,8 @@ char32_t decodeUtf8(const std::string& text, std::size_t& pos) {
     return code;
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -63,8 +65,6 @@ void appendUtf8(std::string& out, char32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
-
-}  // namespace
 
 std::u16string utf16FromUtf8(const std::string& text) {
     std::u16string out;
@@ -98,4 +98,20 @@ bool utf8FromUtf16(const std::u16string& text, std::string& utf8) {
     }
     utf8 = std::move(out);
     return true;
+}
+
+std::string printableUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = replacementCharacter;
+        }
+        appendUtf8(out, code);
+    }
+    return out;
 }
