@@ -18,12 +18,8 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
-if [ -f scripts/fuzz.sh ]; then
-  echo "== Fuzzers"
-  bash scripts/fuzz.sh
-fi
+echo "== Fuzzers"
+bash scripts/fuzz.sh
 
-if [ -f scripts/test-windows.sh ]; then
-  echo "== Windows build under Wine"
-  bash scripts/test-windows.sh
-fi
+echo "== Windows build under Wine"
+bash scripts/test-windows.sh
