@@ -1,6 +1,7 @@
 // The whole update through the Qt dialog: the boxes, the progress window and its bar, the
 // outcome in the window and in the unit's flash.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -215,6 +216,28 @@ TEST_F(UpdateTest, InputQueuedDuringTheUpdateIsDropped) {
     EXPECT_EQ(clicksAfter, 0);
     EXPECT_FALSE(port->dialogEnded());
     EXPECT_EQ(text(control::hintBox), message(msg::updateSucceeded));
+}
+
+TEST_F(UpdateTest, WindowCloseCommandDuringTheUpdateDoesNotCutItShort) {
+    startReady();
+    bool posted = false;
+    clock.onPause = [&](std::uint32_t) {
+        if (posted) return;
+        posted = true;
+        // The window manager's close command, sent while the erase is under way: it waits in
+        // the queue until the progress window is brought up.
+        QCoreApplication::postEvent(dialog.get(), new QCloseEvent);
+    };
+    pressUpdate();
+    processPendingEvents();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(unit().writtenImage(), shippedImage());
+    EXPECT_EQ(text(control::hintBox), message(msg::updateSucceeded));
+    EXPECT_FALSE(port->dialogEnded());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(unitIsOpen(unitConnection));
+    EXPECT_TRUE(notifications.running);
+    ASSERT_EQ(boxes.seen.size(), 1u);
 }
 
 TEST_F(UpdateTest, GermanBoxesAndTheVersionWarning) {

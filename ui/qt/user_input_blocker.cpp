@@ -34,7 +34,12 @@ UserInputBlocker::~UserInputBlocker() { QCoreApplication::instance()->removeEven
 void UserInputBlocker::discardQueuedInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 bool UserInputBlocker::eventFilter(QObject* watched, QEvent* event) {
-    if (!isUserInputEvent(event->type()) || !watched->isWidgetType()) return false;
+    const bool closeCommand = event->type() == QEvent::Close;
+    if ((!isUserInputEvent(event->type()) && !closeCommand) || !watched->isWidgetType()) return false;
     const QWidget* window = static_cast<QWidget*>(watched)->window();
-    return window == dialog_ || window->objectName() == QLatin1String(progressWindowName);
+    if (window != dialog_ && window->objectName() != QLatin1String(progressWindowName)) return false;
+    // The window's close command would end the program halfway through the update; it is
+    // refused (not accepted, so the window stays) like the clicks and keys.
+    if (closeCommand) event->ignore();
+    return true;
 }

@@ -1,5 +1,6 @@
-// Keeps mouse and keyboard input away from the main dialog and the progress window while
-// the update runs. Message boxes opened meanwhile still take input.
+// Keeps mouse and keyboard input and the window's close command away from the main dialog
+// and the progress window while the update runs. Message boxes opened meanwhile still take
+// input.
 #pragma once
 
 #include <QObject>
