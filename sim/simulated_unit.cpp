@@ -118,6 +118,9 @@ std::vector<std::uint8_t> SimulatedUnit::writtenImage() const {
 }
 
 const SimFault* SimulatedUnit::matchFault(std::uint8_t command) {
+    // Every armed fault counts this request, also when an earlier one fires on it, so that
+    // each fires at its own occurrence; of two due at once, the later waits for the next one.
+    const SimFault* firing = nullptr;
     for (ArmedFault& armed : faults_) {
         if (armed.fired) continue;
         const SimFault& fault = armed.fault;
@@ -125,14 +128,14 @@ const SimFault* SimulatedUnit::matchFault(std::uint8_t command) {
         if (fault.block != 0) {
             matches = command == cmdWriteDataBlock && blocksSinceAddress_ + 1 == fault.block;
         } else if (command == fault.command) {
-            matches = ++armed.seen == fault.occurrence;
+            matches = ++armed.seen >= fault.occurrence;
         }
-        if (matches) {
+        if (matches && firing == nullptr) {
             armed.fired = true;
-            return &fault;
+            firing = &fault;
         }
     }
-    return nullptr;
+    return firing;
 }
 
 SimIoOutcome SimulatedUnit::receiveRequest(const std::uint8_t* report, std::uint32_t length) {

@@ -150,6 +150,22 @@ TEST_F(DiscoveryTest, BootModeTakesTheVersionFromUnitMemoryAndSendsNoEscCommand)
     EXPECT_TRUE(blocksAreZero());
 }
 
+TEST_F(DiscoveryTest, BootModeKeepsItsFieldsWhenTheUnitMemoryReadFails) {
+    SimUnitConfig boot;
+    boot.modeByte = 0x02;
+    SimInterface& unit = sim.addUnit(unitPath, boot);
+    unit.simUnit().addFault(SimFault::at(SimFaultKind::readFails, 0x0A));
+
+    EXPECT_EQ(findAndOpenUnit(connection), resultReadFailed);
+    EXPECT_EQ(commandCodes(), (std::vector<std::uint8_t>{0x08, 0x0A}));
+    EXPECT_TRUE(unitIsOpen(connection));
+    EXPECT_EQ(connection.unitBootMode, 0x02);
+    EXPECT_EQ(connection.bootInfoA, boot.bootInfoA);
+    EXPECT_EQ(connection.bootInfoC, boot.bootInfoC);
+    EXPECT_EQ(connection.bootInfoE, boot.bootInfoE);
+    EXPECT_EQ(connection.unitFirmwareVersion, 0u) << "no version without the unit memory read";
+}
+
 TEST_F(DiscoveryTest, NoReadyEscMeansSuccessWithoutEscCommands) {
     SimUnitConfig noEsc;
     noEsc.escLinkState = 2;

@@ -126,6 +126,18 @@ TEST_F(SimulatedUnitTest, FaultsFireOnceAtTheirOccurrence) {
     EXPECT_EQ(unit.simUnit().requestCount(0x0B), 3u);
 }
 
+TEST_F(SimulatedUnitTest, FaultsOnOneCommandEachFireAtTheirOwnOccurrence) {
+    SimInterface& unit = openUnit();
+    unit.simUnit().addFault(SimFault::errorAt(0x1D, 0x11, 1));
+    unit.simUnit().addFault(SimFault::errorAt(0x1D, 0x22, 2));
+    unit.simUnit().addFault(SimFault::errorAt(0x1D, 0x33, 2));  // due with the one before: comes next
+    std::uint8_t info[32];
+    EXPECT_EQ(readEscInfo(connection, info), 0x11);
+    EXPECT_EQ(readEscInfo(connection, info), 0x22);
+    EXPECT_EQ(readEscInfo(connection, info), 0x33);
+    EXPECT_EQ(readEscInfo(connection, info), resultOk);
+}
+
 TEST_F(SimulatedUnitTest, ARerunAfterPullingTheUnitOutMidUpdateRecovers) {
     SimInterface& unit = openUnit();
     unit.simUnit().addFault(SimFault::atBlock(SimFaultKind::unplugAtRequest, 3));
