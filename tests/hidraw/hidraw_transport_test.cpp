@@ -4,30 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "link/unit_vendor.h"
 #include "resources/utf_text.h"
 
 namespace {
 
+// A HID_ID property as udev gives it: bus, vendor and product in hex.
+std::string hidId(unsigned bus, unsigned vendor, unsigned product, const char* tail = "") {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04X:%08X:%08X%s", bus, vendor, product, tail);
+    return text;
+}
+
 TEST(HidIdProperty, ParsesVendorAndProduct) {
     struct Case {
-        const char* text;
+        std::string text;
         bool ok;
         std::uint16_t vendor, product;
     };
+    const std::string unitId = hidId(3, unitVendorId, tuneCubeProductId);
     const Case cases[] = {
-        {"0003:00002F5A:00000002", true, 0x2F5A, 2},
+        {unitId, true, unitVendorId, tuneCubeProductId},
         {"0005:0000046D:0000B010", true, 0x046D, 0xB010},
-        {"0003:00012F5A:00000002", false, 0, 0},  // vendor wider than 16 bits
-        {"0003:00002F5A", false, 0, 0},
-        {"0003:00002F5A:00000002x", false, 0, 0},
+        {hidId(3, 0x10000u | unitVendorId, tuneCubeProductId), false, 0, 0},  // vendor wider than 16 bits
+        {unitId.substr(0, 13), false, 0, 0},                                  // no product
+        {hidId(3, unitVendorId, tuneCubeProductId, "x"), false, 0, 0},
         {"", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         HidAttributes ids{0x1111, 0x2222};
-        EXPECT_EQ(parseHidId(c.text, ids), c.ok);
+        EXPECT_EQ(parseHidId(c.text.c_str(), ids), c.ok);
         if (c.ok) {
             EXPECT_EQ(ids.vendorId, c.vendor);
             EXPECT_EQ(ids.productId, c.product);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -11,6 +12,13 @@
 #include "sim/sim_transport.h"
 
 namespace {
+
+// How the probe shows a unit's ids: "VVVV:PPPP", upper-case hex.
+std::string unitIds(std::uint16_t productId) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", unitVendorId, productId);
+    return text;
+}
 
 TEST(ProbeReport, ListsOneLinePerInterface) {
     SimTransport sim;
@@ -29,7 +37,8 @@ TEST(ProbeReport, ListsOneLinePerInterface) {
     EXPECT_EQ(out.str(),
               "/dev/hidraw0 046D:B010 in=8 out=8\n"
               "/dev/hidraw1 open-failed: Permission denied\n"
-              "/dev/hidraw2 2F5A:0001 in=45 out=60\n");
+              "/dev/hidraw2 " +
+                  unitIds(tunepuckProductId) + " in=45 out=60\n");
     EXPECT_EQ(sim.openHandleCount(), 0u) << "every interface opened for the listing is closed again";
     EXPECT_TRUE(sim.requests().empty()) << "listing sends no report";
 }
@@ -57,17 +66,19 @@ TEST(ProbeReport, IdentifiesTheUnitWithIdentificationRequestsOnly) {
     EXPECT_EQ(out.str(),
               "HID interfaces:\n"
               "/dev/hidraw0 046D:B010 in=8 out=8\n"
-              "/dev/hidraw1 2F5A:0002 in=60 out=60\n"
-              "programming unit:\n"
-              "unit: TUNE-CUBE (product 2) at /dev/hidraw1\n"
-              "report lengths: in=60 out=60\n"
-              "mode: normal\n"
-              "unit version: 2.3 (0x00010203)\n"
-              "ESC link state: 3 (ready)\n"
-              "ESC type code: 0x0A064046\n"
-              "ESC firmware version: 1.5 (0x00000105)\n"
-              "ESC bootloader version: 1.1.3 (0x01000103)\n"
-              "result: 0 (0x00000000)\n");
+              "/dev/hidraw1 " +
+                  unitIds(tuneCubeProductId) +
+                  " in=60 out=60\n"
+                  "programming unit:\n"
+                  "unit: TUNE-CUBE (product 2) at /dev/hidraw1\n"
+                  "report lengths: in=60 out=60\n"
+                  "mode: normal\n"
+                  "unit version: 2.3 (0x00010203)\n"
+                  "ESC link state: 3 (ready)\n"
+                  "ESC type code: 0x0A064046\n"
+                  "ESC firmware version: 1.5 (0x00000105)\n"
+                  "ESC bootloader version: 1.1.3 (0x01000103)\n"
+                  "result: 0 (0x00000000)\n");
     std::vector<std::uint8_t> commandsSent;
     for (const auto& request : sim.requests()) commandsSent.push_back(request.bytes.at(1));
     EXPECT_EQ(commandsSent,
