@@ -17,15 +17,13 @@ cmake --build "$build" -j "$(nproc)" --target "${fuzzers[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Seeds for the parser: the recorded descriptors of the shared vector set, as binary.
+# Seeds for the parser: the recorded descriptors of the test vectors, as binary.
 mkdir -p "$work/seeds/report_descriptor_fuzzer" "$work/seeds/reply_fuzzer"
-if [ -d ../shared/hid-vectors ]; then
-  for hex in ../shared/hid-vectors/*.hex; do
-    bytes=""
-    for token in $(cat "$hex"); do bytes+="\\x$token"; done
-    printf "$bytes" >"$work/seeds/report_descriptor_fuzzer/$(basename "$hex" .hex)"
-  done
-fi
+for hex in tests/hidraw/vectors/*.hex; do
+  bytes=""
+  for token in $(cat "$hex"); do bytes+="\\x$token"; done
+  printf "$bytes" >"$work/seeds/report_descriptor_fuzzer/$(basename "$hex" .hex)"
+done
 
 for fuzzer in "${fuzzers[@]}"; do
   binary=$(find "$build" -type f -name "$fuzzer" -perm -u+x | head -n 1)

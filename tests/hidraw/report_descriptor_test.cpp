@@ -1,4 +1,4 @@
-// Report lengths from descriptors: every recorded device of the shared vector set must give
+// Report lengths from descriptors: every recorded device of the vector set must give
 // Windows' own lengths, and malformed descriptors must be refused, never guessed at.
 #include "link/hidraw/report_descriptor.h"
 
@@ -35,8 +35,9 @@ std::vector<RecordedCase> readCases() {
     while (std::getline(file, line)) {
         if (line.empty()) continue;
         std::istringstream fields(line);
-        RecordedCase c;
+        RecordedCase c{};
         fields >> c.name >> c.input >> c.output >> c.feature;
+        EXPECT_TRUE(fields) << "unreadable row: " << line;
         cases.push_back(c);
     }
     return cases;
@@ -48,8 +49,7 @@ bool lengthsOf(const std::vector<std::uint8_t>& d, ReportByteLengths& lengths) {
 
 TEST(ReportDescriptor, MatchesWindowsLengthsForEveryRecordedDevice) {
     const auto cases = readCases();
-    ASSERT_FALSE(cases.empty()) << "no HID vectors found in " << vectorFolder
-                                << " (cases.tsv missing: the shared folder must sit beside the source tree)";
+    ASSERT_FALSE(cases.empty()) << "no HID vectors found in " << vectorFolder << " (cases.tsv missing)";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto descriptor = readHexFile(vectorFolder + "/" + c.name + ".hex");
