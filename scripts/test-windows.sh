@@ -20,6 +20,20 @@ echo "-- cross build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 
+echo "-- the program imports only system DLLs"
+# Statically linked: no compiler runtime (libgcc, libstdc++, libwinpthread) may be needed
+# beside the one .exe.
+system_dlls=" advapi32.dll comctl32.dll gdi32.dll hid.dll kernel32.dll msimg32.dll msvcrt.dll setupapi.dll user32.dll "
+imports=$(x86_64-w64-mingw32-objdump -p "$build/ui/win32/Miralo60Updater.exe" | sed -n 's/^\s*DLL Name: //p' |
+  tr 'A-Z' 'a-z')
+[ -n "$imports" ] || { echo "no import table found"; exit 1; }
+for dll in $imports; do
+  case "$system_dlls" in
+    *" $dll "*) ;;
+    *) echo "Miralo60Updater.exe needs $dll, which is not part of Windows"; exit 1 ;;
+  esac
+done
+
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
