@@ -179,6 +179,10 @@ void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t
         std::lock_guard<std::mutex> lock(mutex_);
         written_.emplace_back(bytes, bytes + size);
     }
+    if (config_.writeTakes != 0 && size > config_.writeTakes) {
+        fuse_reply_write(req, config_.writeTakes);
+        return;
+    }
     if (config_.unit == nullptr) {
         fuse_reply_write(req, size);
         return;

@@ -26,6 +26,8 @@ struct FuseNodeConfig {
     SimulatedUnit* unit = nullptr;
     // Nonzero: every open of the node is refused with this errno.
     int openError = 0;
+    // Nonzero: a write takes no more than this many bytes and tells so (a report cut short).
+    std::size_t writeTakes = 0;
 };
 
 class FuseHidrawNode {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,36 @@ TEST_F(HidrawFuseTest, ReadsAttributesAndCapabilitiesWithTheHidrawIoctls) {
     EXPECT_EQ(capabilities.inputReportByteLength, 60u);
     EXPECT_EQ(capabilities.outputReportByteLength, 60u);
     backend.close(handle);
+}
+
+// A request that does not reach the unit whole is a failed write, with the system's reason.
+TEST_F(HidrawFuseTest, ARefusedOrShortWriteIsAFailedWrite) {
+    struct Case {
+        const char* what;
+        std::optional<SimFault> fault;
+        std::size_t writeTakes;
+        std::uint32_t expectedError;
+    };
+    SimFault refused = SimFault::at(SimFaultKind::writeFails, command::queryIdentity);
+    refused.errorCode = EPIPE;
+    const Case cases[] = {
+        {"refused by the device", refused, 0, EPIPE},
+        {"pulled out as it is written", SimFault::at(SimFaultKind::unplugAtRequest, command::queryIdentity), 0, ENODEV},
+        {"cut short by one byte", std::nullopt, 59, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedUnit unit;
+        if (c.fault) unit.addFault(*c.fault);
+        SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, &unit, 0, c.writeTakes}));
+        useBackend(generousTimeoutMs);
+
+        EXPECT_EQ(findAndOpenUnit(connection_), resultWriteFailed);
+        EXPECT_EQ(lastSystemError(), c.expectedError);
+        EXPECT_EQ(unit.requestCount(command::queryIdentity), 0u) << "the unit never took the request";
+        resetConnection(connection_);
+        node_.reset();
+    }
 }
 
 TEST_F(HidrawFuseTest, MalformedDescriptorLeavesCapabilitiesUnavailable) {
