@@ -200,6 +200,7 @@ struct FailureCase {
     std::size_t commandsSent;
     bool lockedAfter;
     bool protectedAfter;
+    std::uint64_t pausedMs;  // a failed step is followed by no pause of its own
 };
 
 SimFault withError(SimFault fault, std::uint32_t errorCode) {
@@ -211,22 +212,22 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
     const std::uint32_t primed = simError::notFound;
     const FailureCase cases[] = {
         {"lock not confirmed", SimFault::at(SimFaultKind::wrongEcho, command::setSystemLock), msg::lockFailed, 1627,
-         primed, 1, false, true},
+         primed, 1, false, true, 0},
         {"lock write fails", withError(SimFault::at(SimFaultKind::writeFails, command::setSystemLock), 31),
-         msg::lockFailed, -2, 31, 1, false, true},
+         msg::lockFailed, -2, 31, 1, false, true, 0},
         {"unprotect refused", SimFault::errorAt(command::setEscWriteProtection, 0x1234), msg::unprotectFailed, 0x1234,
-         primed, 2, true, true},
+         primed, 2, true, true, 20},
         {"unprotect not confirmed", SimFault::at(SimFaultKind::wrongEcho, command::setEscWriteProtection),
-         msg::unprotectFailed, 1627, primed, 2, true, true},
+         msg::unprotectFailed, 1627, primed, 2, true, true, 20},
         {"erase reply lost", withError(SimFault::at(SimFaultKind::readFails, command::eraseEscFirmware), 5),
-         msg::eraseFailed, -3, 5, 3, true, false},
+         msg::eraseFailed, -3, 5, 3, true, false, 20 + 20 + 1000 + 4000},
         {"address refused", SimFault::errorAt(command::setWriteAddress, 0xDEADBEEF), msg::setAddressFailed,
-         static_cast<std::int32_t>(0xDEADBEEF), primed, 4, true, false},
-        {"block 1 refused", SimFault::errorAtBlock(1, 0x77), msg::writeBlockFailed, 0x77, primed, 5, true, false},
+         static_cast<std::int32_t>(0xDEADBEEF), primed, 4, true, false, 5060},
+        {"block 1 refused", SimFault::errorAtBlock(1, 0x77), msg::writeBlockFailed, 0x77, primed, 5, true, false, 5080},
         {"block 246 reply lost", withError(SimFault::atBlock(SimFaultKind::readFails, 246), simError::ioFailed),
-         msg::writeBlockFailed, -3, simError::ioFailed, 4 + 246, true, false},
+         msg::writeBlockFailed, -3, simError::ioFailed, 4 + 246, true, false, 5080 + 245 * 20},
         {"unit pulled out at block 491", SimFault::atBlock(SimFaultKind::unplugAtRequest, 491), msg::writeBlockFailed,
-         -2, simError::deviceGone, 4 + 491, true, false},
+         -2, simError::deviceGone, 4 + 491, true, false, 5080 + 490 * 20},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,8 +248,11 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
             updateEnabledWhileBoxOpen = window.isEnabled(control::updateButton);
         };
 
+        const std::uint64_t pausedBefore = clock.totalMs;
+
         runUpdate();
 
+        EXPECT_EQ(clock.totalMs - pausedBefore, c.pausedMs);
         ASSERT_EQ(window.boxes.size(), 2u);
         expectFailureBox(window.boxes[1], c.text, errorLine(static_cast<std::uint32_t>(c.result), c.lastError));
         EXPECT_EQ(fieldWhileBoxOpen, u"0.0.0");
