@@ -23,11 +23,6 @@ std::string narrow(const std::u16string& text) {
     return result;
 }
 
-bool looksLikeUnit(const HidAttributes& attributes) {
-    return attributes.vendorId == unitVendorId &&
-           (attributes.productId == tunepuckProductId || attributes.productId == tuneCubeProductId);
-}
-
 }  // namespace
 
 ScopedHidTransport::ScopedHidTransport(HidTransport& transport) { useHidTransport(&transport); }
@@ -119,13 +114,13 @@ SimTransport::OpenHandle* SimTransport::lookUp(DeviceHandle handle, const char* 
 
 bool SimTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
-    if (listFails) return failWith(listError);
     sawLockedUnit_ = false;
+    if (listFails) return failWith(listError);
     for (const auto& candidate : interfaces_) {
         if (!candidate->present) continue;
         paths.push_back(candidate->path);
-        if (looksLikeUnit(candidate->attributes) && candidate->openFails &&
-            candidate->openError == simError::accessDenied)
+        if (isProgrammingUnit(candidate->attributes.vendorId, candidate->attributes.productId) &&
+            candidate->openFails && candidate->openError == simError::accessDenied)
             sawLockedUnit_ = true;
     }
     return true;

@@ -125,8 +125,9 @@ ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const U
 void evaluateConnectionState(bool firstEvaluation) {
     const CommandResult discoveryResult = findAndOpenUnit(unitConnection);
     if (discoveryResult != resultOk) {
-        // A unit that is present but closed to this user is worth saying, whenever it is seen.
-        if (hidTransport().sawUnitWithoutPermission()) {
+        // A unit that is present but closed to this user is worth saying, whenever discovery
+        // comes back without one; a unit it did open keeps the ordinary handling.
+        if (!unitIsOpen(unitConnection) && hidTransport().sawUnitWithoutPermission()) {
             applyNotReady(msg::unitNotPermitted, false);
             return;
         }

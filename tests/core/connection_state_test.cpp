@@ -221,6 +221,24 @@ TEST_F(ConnectionStateTest, AUnitClosedToThisUserIsNamedAtStartAndAtArrival) {
     }
 }
 
+// The status about a closed unit is for a discovery that found none; a second unit that was
+// opened and then failed identification stays open and silent at an arrival as it would alone.
+TEST_F(ConnectionStateTest, AClosedUnitBesideAnOpenedOneDoesNotCloseIt) {
+    evaluateConnectionState(true);
+    SimInterface& locked = addUnit({}, u"/dev/hidraw-locked");
+    locked.openFails = true;
+    locked.openError = simError::accessDenied;
+    SimInterface& unit = addUnit();
+    unit.capabilitiesFail = true;
+    window.clearRecord();
+
+    arrive();
+
+    EXPECT_TRUE(unitIsOpen(unitConnection));
+    EXPECT_TRUE(window.calls.empty()) << window.calls.front();
+    EXPECT_EQ(window.text(control::hintBox), statusWithInstructions(msg::noUnit));
+}
+
 TEST_F(ConnectionStateTest, UnitThatFailsIdentificationAtArrivalStaysOpenSilentlyUntilRemoved) {
     evaluateConnectionState(true);
     SimInterface& unit = addUnit();
