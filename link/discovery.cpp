@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "link/byte_order.h"
 #include "link/commands.h"
 #include "link/unit_vendor.h"
 
 namespace {
-
-std::uint16_t readLe16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-std::uint32_t readLe32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-// Vendor first, then product 1, then product 2.
-bool isProgrammingUnit(const HidAttributes& attributes) {
-    if (attributes.vendorId != unitVendorId) return false;
-    return attributes.productId == tunepuckProductId || attributes.productId == tuneCubeProductId;
-}
 
 char16_t* copyPath(const std::u16string& path) {
     char16_t* copy = new (std::nothrow) char16_t[path.size() + 1];
@@ -31,8 +19,6 @@ char16_t* copyPath(const std::u16string& path) {
     copy[path.size()] = u'\0';
     return copy;
 }
-
-bool usableReportLength(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
 
 CommandResult identifyBootMode(UnitConnection& connection, const ReportFrame& identity) {
     connection.bootInfoA = identity[4];
@@ -74,7 +60,8 @@ CommandResult findAndOpenUnit(UnitConnection& connection) {
         const DeviceHandle handle = transport.open(path);
         if (handle == invalidDeviceHandle) continue;
         HidAttributes attributes;
-        if (!transport.getAttributes(handle, attributes) || !isProgrammingUnit(attributes)) {
+        if (!transport.getAttributes(handle, attributes) ||
+            !isProgrammingUnit(attributes.vendorId, attributes.productId)) {
             transport.close(handle);
             continue;
         }
@@ -100,7 +87,7 @@ CommandResult identifyUnit(UnitConnection& connection) {
     connection.outputReportLength = capabilities.outputReportByteLength;
     connection.inputReportLength = capabilities.inputReportByteLength;
     // Reports that do not fit the 60-byte frames cannot be exchanged: such a unit is refused.
-    if (!usableReportLength(connection.outputReportLength) || !usableReportLength(connection.inputReportLength))
+    if (!fitsReportFrame(connection.outputReportLength) || !fitsReportFrame(connection.inputReportLength))
         return resultNoUnit;
 
     ReportFrame identity;

@@ -3,22 +3,11 @@
 
 #include <cstring>
 
+#include "link/byte_order.h"
 #include "link/commands.h"
 #include "link/pause.h"
 
-namespace {
-
-std::uint16_t readLe16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-std::uint32_t readLe32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-// A length the 60-byte frames can carry; 0 would move no report at all.
-bool usableReportLength(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
-
-}  // namespace
+namespace {}  // namespace
 
 UnitConnection unitConnection = {invalidDeviceHandle, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, 0};
 
@@ -50,7 +39,7 @@ CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, 
                               bool pauseBeforeReply) {
     if (!unitIsOpen(connection)) return resultNoUnit;
     // Whatever the record holds, nothing is written or read beyond the frames.
-    if (!usableReportLength(connection.outputReportLength) || !usableReportLength(connection.inputReportLength))
+    if (!fitsReportFrame(connection.outputReportLength) || !fitsReportFrame(connection.inputReportLength))
         return resultNoUnit;
 
     HidTransport& transport = hidTransport();

@@ -61,6 +61,9 @@ void resetConnection(UnitConnection& connection);
 
 using ReportFrame = std::uint8_t[reportFrameSize];
 
+// A report length the frames can carry; 0 would move no report at all.
+constexpr bool fitsReportFrame(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
+
 // One write of outputReportLength bytes, then (after 1000 ms when pauseBeforeReply is set,
 // for the erase) one read of inputReportLength bytes into `reply`, whose byte 0 is set to 2
 // and the rest zeroed first. Result 0, -1 (no unit or unusable lengths), -2 or -3.

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The unit's own view of the wire, written apart from the link's constants and byte helpers so
+// that it checks the link instead of mirroring it.
 constexpr std::uint8_t cmdQueryIdentity = 0x08;
 constexpr std::uint8_t cmdReadUnitInfo = 0x0A;
 constexpr std::uint8_t cmdSetSystemLock = 0x0B;

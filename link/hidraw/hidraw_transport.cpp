@@ -36,10 +36,6 @@ bool toDescriptor(DeviceHandle handle, int& fd) {
     return true;
 }
 
-bool isUnit(const HidAttributes& ids) {
-    return ids.vendorId == unitVendorId && (ids.productId == tunepuckProductId || ids.productId == tuneCubeProductId);
-}
-
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
     void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
@@ -110,7 +106,8 @@ DeviceHandle HidrawTransport::open(const std::u16string& path) {
     if (fd < 0) {
         const int error = errno;
         const auto listed = listedIds_.find(path);
-        if ((error == EACCES || error == EPERM) && listed != listedIds_.end() && isUnit(listed->second)) {
+        if ((error == EACCES || error == EPERM) && listed != listedIds_.end() &&
+            isProgrammingUnit(listed->second.vendorId, listed->second.productId)) {
             sawUnitWithoutPermission_ = true;
         }
         fail(error);

@@ -195,9 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
         // An error reply whose status is zero is still a failure.
         ReplyCase{"readEscInfoZeroStatus", Stage::identified, SimFault::errorAt(0x1D, 0xFFFF0000),
                   [](UnitConnection& c) { return readEscInfo(c, infoBuffer); }, resultErrorWithoutStatus},
+        ReplyCase{"readEscTypeZeroStatus", Stage::identified, SimFault::errorAt(0x22, 0x12340000),
+                  [](UnitConnection& c) { return readEscType(c, typeBuffer); }, resultErrorWithoutStatus},
+        ReplyCase{"eraseZeroStatus", Stage::writable, SimFault::errorAt(0x1E, 0),
+                  [](UnitConnection& c) { return eraseEscFirmware(c); }, resultErrorWithoutStatus},
+        ReplyCase{"setWriteAddressZeroStatus", Stage::erased, SimFault::errorAt(0x1F, 0),
+                  [](UnitConnection& c) { return setWriteAddress(c); }, resultErrorWithoutStatus},
         ReplyCase{"writeDataBlockZeroStatus", Stage::addressSet, SimFault::errorAtBlock(1, 0),
                   [](UnitConnection& c) { return writeDataBlock(c, blockBytes56.data(), 12); },
                   resultErrorWithoutStatus},
+        // Its byte 3 happens to match the requested state: the marker must still win.
+        ReplyCase{"protectionZeroStatusIgnoresEcho", Stage::locked, SimFault::errorAt(0x20, 0),
+                  [](UnitConnection& c) { return setEscWriteProtection(c, 0); }, resultErrorWithoutStatus},
         // Echoes that do not confirm the requested state.
         ReplyCase{"lockNotConfirmed", Stage::identified, wrongEchoAt(0x0B),
                   [](UnitConnection& c) { return setSystemLock(c, 1); }, resultStateNotConfirmed},
@@ -221,7 +230,7 @@ TEST_F(CommandTest, FailedReadsLeaveTheirDestinationAsItWas) {
     std::fill(std::begin(info), std::end(info), 0x5A);
     std::fill(std::begin(type), std::end(type), 0xA5);
 
-    EXPECT_NE(readEscInfo(connection, info), resultOk);
+    EXPECT_EQ(readEscInfo(connection, info), resultErrorWithoutStatus);
     EXPECT_EQ(readEscType(connection, type), 5);
     EXPECT_TRUE(std::all_of(std::begin(info), std::end(info), [](std::uint8_t b) { return b == 0x5A; }));
     EXPECT_TRUE(std::all_of(std::begin(type), std::end(type), [](std::uint8_t b) { return b == 0xA5; }));

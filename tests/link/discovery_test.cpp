@@ -220,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
             "identityReadFails", SimFault::at(SimFaultKind::readFails, 0x08), resultReadFailed, {0x08}, false},
         IdentifyFailure{"identityTimesOut", SimFault::at(SimFaultKind::noReply, 0x08), resultReadFailed, {0x08}, false},
         IdentifyFailure{"escInfoFails", SimFault::errorAt(0x1D, 0x0042), 0x42, {0x08, 0x1D}, true},
-        IdentifyFailure{"escTypeFails", SimFault::errorAt(0x22, 0x0043), 0x43, {0x08, 0x1D, 0x22}, true}),
+        IdentifyFailure{"escTypeFails", SimFault::errorAt(0x22, 0x0043), 0x43, {0x08, 0x1D, 0x22}, true},
+        // An error reply without a status is a failure too: the type block is not asked for.
+        IdentifyFailure{
+            "escInfoErrorWithoutStatus", SimFault::errorAt(0x1D, 0), resultErrorWithoutStatus, {0x08, 0x1D}, true}),
     [](const ::testing::TestParamInfo<IdentifyFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(DiscoveryTest, UnavailableCapabilitiesAreMinusOneWithTheUnitStillOpen) {
@@ -275,6 +278,17 @@ TEST_F(DiscoveryTest, FindingAgainClosesTheUnitOpenedBefore) {
     EXPECT_EQ(findAndOpenUnit(connection), resultUnitNotFound);
     EXPECT_EQ(unit.closes, 2u);
     EXPECT_FALSE(unitIsOpen(connection));
+}
+
+// The old unit is closed before anything else happens, even when the list cannot be made.
+TEST_F(DiscoveryTest, TheUnitOpenBeforeIsClosedFirst) {
+    SimInterface& unit = sim.addUnit(unitPath);
+    ASSERT_EQ(findAndOpenUnit(connection), resultOk);
+    sim.listFails = true;
+    EXPECT_EQ(findAndOpenUnit(connection), resultNoUnit);
+    EXPECT_EQ(unit.closes, 1u);
+    EXPECT_FALSE(unitIsOpen(connection));
+    EXPECT_EQ(connection.devicePath, nullptr);
 }
 
 TEST_F(DiscoveryTest, IdentifyNeedsAnOpenHandleAndAPath) {

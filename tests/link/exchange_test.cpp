@@ -1,6 +1,8 @@
 // The record's reset and the one-request, one-reply exchange under failures.
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "link/commands.h"
 #include "link_fixture.h"
@@ -48,10 +50,19 @@ TEST_F(ExchangeTest, ResetClosesTheUnitAndEmptiesEveryField) {
     SimInterface& unit = openUnit();
     resetConnection(connection);
     EXPECT_EQ(unit.closes, 1u);
-    UnitConnection empty;
-    emptyConnection(empty);
-    EXPECT_EQ(std::memcmp(&connection, &empty, sizeof connection), 0);
-    EXPECT_EQ(connection.handle, invalidDeviceHandle);
+    const UnitConnection& c = connection;
+    EXPECT_EQ(c.handle, invalidDeviceHandle);
+    EXPECT_EQ(c.devicePath, nullptr);
+    // Field by field: the record's padding is nobody's business.
+    const std::uint64_t numbers[] = {c.outputReportLength, c.inputReportLength, c.unitBootMode,  c.unitFirmwareVersion,
+                                     c.unitAuxWord,        c.escLinkState,      c.escLinkDetail, c.bootInfoA,
+                                     c.bootInfoB,          c.bootInfoC,         c.bootInfoD,     c.bootInfoE,
+                                     c.productId};
+    EXPECT_TRUE(std::all_of(std::begin(numbers), std::end(numbers), [](std::uint64_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(c.escInfoBlock), std::end(c.escInfoBlock), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(c.escTypeBlock), std::end(c.escTypeBlock), [](std::uint8_t b) { return b == 0; }));
 }
 
 // What a failed transfer gives back, and the last error it leaves for the failure report.

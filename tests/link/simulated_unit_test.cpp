@@ -15,11 +15,14 @@ protected:
         return bytes;
     }
 
-    // The whole update sequence through the link, 12 words per block.
+    // The whole update sequence through the link, 12 words per block; it stops at the first
+    // step that fails, as the updater does.
     CommandResult update(const std::vector<std::uint8_t>& bytes) {
-        for (CommandResult step : {setSystemLock(connection, 1), setEscWriteProtection(connection, 0),
-                                   eraseEscFirmware(connection), setWriteAddress(connection)})
-            if (step != resultOk) return step;
+        CommandResult step = setSystemLock(connection, 1);
+        if (step == resultOk) step = setEscWriteProtection(connection, 0);
+        if (step == resultOk) step = eraseEscFirmware(connection);
+        if (step == resultOk) step = setWriteAddress(connection);
+        if (step != resultOk) return step;
         for (std::size_t offset = 0; offset < bytes.size(); offset += 48) {
             const auto words = static_cast<std::uint32_t>(std::min<std::size_t>(48, bytes.size() - offset) / 4);
             const CommandResult written = writeDataBlock(connection, bytes.data() + offset, words);
@@ -100,6 +103,62 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              "data block 1 before the write address", true}),
     [](const ::testing::TestParamInfo<Breach>& info) { return std::string(info.param.name); });
+
+// Reports that break the exchange itself, written straight to the unit: each is recorded, so a
+// link that sent them would fail every test that uses the unit.
+struct RawBreach {
+    const char* name;
+    std::vector<std::uint8_t> leading;  // the request's first bytes; zeros after them
+    std::uint32_t length;               // bytes written
+    bool prepareFlash;                  // lock, unprotect, erase and address set first
+    bool requestTwice;                  // a second request before the first reply is read
+    bool readFirst;                     // a reply read before any request
+    const char* expectedText;
+};
+
+class SimulatedUnitRawBreachTest : public SimulatedUnitTest, public ::testing::WithParamInterface<RawBreach> {};
+
+TEST_P(SimulatedUnitRawBreachTest, IsRecorded) {
+    checkRules = false;
+    const RawBreach& row = GetParam();
+    SimInterface& unit = openUnit();
+    if (row.prepareFlash) {
+        ASSERT_EQ(setSystemLock(connection, 1), resultOk);
+        ASSERT_EQ(setEscWriteProtection(connection, 0), resultOk);
+        ASSERT_EQ(eraseEscFirmware(connection), resultOk);
+        ASSERT_EQ(setWriteAddress(connection), resultOk);
+    }
+    ASSERT_TRUE(unit.simUnit().violations.empty());
+    SimulatedUnit& raw = unit.simUnit();
+    std::uint8_t reply[60] = {};
+    if (row.readFirst) raw.sendReply(reply, sizeof reply);
+    const std::vector<std::uint8_t> request = frameOf(row.leading);
+    raw.receiveRequest(request.data(), row.length);
+    if (row.requestTwice) raw.receiveRequest(request.data(), row.length);
+
+    ASSERT_EQ(raw.violations.size(), 1u);
+    EXPECT_NE(raw.violations[0].find(row.expectedText), std::string::npos) << raw.violations[0];
+    EXPECT_EQ(raw.bytesWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exchange, SimulatedUnitRawBreachTest,
+    ::testing::Values(
+        RawBreach{"shortReport", {1, 0x08}, 59, false, false, false, "request of 59 bytes"},
+        RawBreach{"wrongReportId", {2, 0x08}, 60, false, false, false, "report id 2 instead of 1"},
+        RawBreach{"identityWithLength", {1, 0x08, 5}, 60, false, false, false, "identity request with length byte 5"},
+        RawBreach{
+            "requestWhileReplyUnread", {1, 0x08}, 60, false, true, false, "while the previous reply was still unread"},
+        RawBreach{"replyWithoutRequest", {1, 0x08}, 60, false, false, true, "reply read without a request"},
+        RawBreach{"blockOfPartWords", {1, 0x1B, 6}, 60, true, false, false, "with length byte 6, not whole words"},
+        RawBreach{"blockPastThePayload",
+                  {1, 0x1B, 60},
+                  60,
+                  true,
+                  false,
+                  false,
+                  "with length byte 60, not whole words up to 56"}),
+    [](const ::testing::TestParamInfo<RawBreach>& info) { return std::string(info.param.name); });
 
 TEST_F(SimulatedUnitTest, ABlockLongerThanItsReportIsABreach) {
     checkRules = false;
