@@ -31,8 +31,8 @@ public:
     // Paths of the present HID interfaces, in the platform's order. False when the list
     // cannot be made; an interface whose path cannot be fetched is left out.
     virtual bool listInterfaces(std::vector<std::u16string>& paths) = 0;
-    // Read/write, shared with others, existing device, synchronous. invalidDeviceHandle on
-    // failure, with the reason in lastError().
+    // Read/write, shared with others, existing device; every transfer on it has ended when its
+    // call returns. invalidDeviceHandle on failure, with the reason in lastError().
     virtual DeviceHandle open(const std::u16string& path) = 0;
     virtual bool getAttributes(DeviceHandle handle, HidAttributes& attributes) = 0;
     // False when the capabilities are unavailable (unreadable or malformed descriptor).

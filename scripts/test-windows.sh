@@ -77,7 +77,7 @@ timeout 60 wineserver -w || true
 timeout 30 wineserver -p >/dev/null 2>&1 </dev/null
 
 # The first program after the server starts brings up Wine's services and desktop, which
-# takes seconds; ctest's test discovery allows only five, so start one program first.
+# takes seconds; start one program first so that ctest's test discovery finds them running.
 timeout 120 wine "$build/tests/win32/win32_tests.exe" --gtest_list_tests >/dev/null
 
 echo "-- unit tests under Wine"
@@ -92,8 +92,8 @@ updater=$build/ui/win32/Miralo60Updater.exe
 failed=0
 run_probe() {  # language action [picture]
   local language=$1 action=$2 picture=${3:-}
-  local args=("$(winepath -w "$updater")" "$language" "$action")
-  [ -n "$picture" ] && args+=("$(winepath -w "$picture")")
+  local args=("$(timeout 30 winepath -w "$updater")" "$language" "$action")
+  [ -n "$picture" ] && args+=("$(timeout 30 winepath -w "$picture")")
   echo "   $language, ended by $action"
   if [ "$language" = german ]; then
     LOCPATH=$work/locale LANG=de_DE.UTF-8 timeout 120 wine "$probe" "${args[@]}" >"$work/probe.log" 2>&1 || {

@@ -110,16 +110,18 @@ bool Win32HidTransport::transfer(DeviceHandle handle, std::uint8_t* buffer, std:
                        : WriteFile(device, buffer, length, nullptr, &overlapped);
     DWORD error = done ? ERROR_SUCCESS : GetLastError();
     if (!done && error == ERROR_IO_PENDING) {
-        if (WaitForSingleObject(overlapped.hEvent, replyWaitMs_) == WAIT_OBJECT_0) {
+        const DWORD waited = WaitForSingleObject(overlapped.hEvent, replyWaitMs_);
+        if (waited == WAIT_OBJECT_0) {
             done = GetOverlappedResult(device, &overlapped, &transferred, FALSE);
             error = done ? ERROR_SUCCESS : GetLastError();
         } else {
+            const DWORD waitError = waited == WAIT_FAILED ? GetLastError() : ERROR_TIMEOUT;
             // The unit did not answer in time: cancel, and wait for the cancel so the
-            // buffer is no longer written once we return.
+            // buffer is no longer written once we return. A transfer that completed just
+            // before the cancel still counts.
             CancelIo(device);
-            GetOverlappedResult(device, &overlapped, &transferred, TRUE);
-            done = FALSE;
-            error = ERROR_TIMEOUT;
+            done = GetOverlappedResult(device, &overlapped, &transferred, TRUE);
+            error = done ? ERROR_SUCCESS : waitError;
         }
     } else if (done) {
         GetOverlappedResult(device, &overlapped, &transferred, TRUE);

@@ -93,6 +93,38 @@ TEST(Win32HidTransport, AReadWithoutAReportTimesOutAndAWriteTheDeviceRefusesFail
     transport.close(handle);
 }
 
+// The transfers themselves, on a message pipe that stands in for the unit: a request reaches
+// the other end whole, and a reply waiting there comes back whole into the frame.
+TEST(Win32HidTransport, ReportsCrossWholeInBothDirections) {
+    const wchar_t pipeName[] = L"\\\\.\\pipe\\miralo60-transport-test";
+    HANDLE unitEnd = CreateNamedPipeW(pipeName, PIPE_ACCESS_DUPLEX,
+                                      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(unitEnd, INVALID_HANDLE_VALUE);
+    Win32HidTransport transport;
+    const DeviceHandle handle = transport.open(u"\\\\.\\pipe\\miralo60-transport-test");
+    ASSERT_NE(handle, invalidDeviceHandle) << transport.lastError();
+
+    std::uint8_t request[60];
+    for (std::uint8_t i = 0; i < sizeof request; ++i) request[i] = static_cast<std::uint8_t>(i + 1);
+    EXPECT_TRUE(transport.writeReport(handle, request, sizeof request));
+    std::uint8_t received[64] = {};
+    DWORD count = 0;
+    ASSERT_TRUE(ReadFile(unitEnd, received, sizeof received, &count, nullptr));
+    EXPECT_EQ(count, sizeof request);
+    EXPECT_TRUE(std::equal(request, request + sizeof request, received));
+
+    std::uint8_t reply[44];
+    for (std::uint8_t i = 0; i < sizeof reply; ++i) reply[i] = static_cast<std::uint8_t>(0x80 + i);
+    ASSERT_TRUE(WriteFile(unitEnd, reply, sizeof reply, &count, nullptr));
+    std::uint8_t frame[60] = {};
+    EXPECT_TRUE(transport.readReport(handle, frame, sizeof frame));
+    EXPECT_TRUE(std::equal(reply, reply + sizeof reply, frame));
+    EXPECT_TRUE(std::all_of(frame + sizeof reply, frame + sizeof frame, [](std::uint8_t b) { return b == 0; }));
+
+    transport.close(handle);
+    CloseHandle(unitEnd);
+}
+
 TEST(Win32HidTransport, DiscoveryWalksPastWinesDevicesAndFindsNoUnit) {
     Win32HidTransport transport;
     useHidTransport(&transport);
