@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ui/device_broadcast.h"
 #include "ui/qt/udev_monitor.h"
@@ -46,6 +48,51 @@ TEST(DeviceEvent, NodePathsBecomeUtf16) {
 TEST(UdevMonitor, ListensToTheDaemonOnlyWhereOneRuns) {
     EXPECT_STREQ(udevEventSource(true), "udev");
     EXPECT_STREQ(udevEventSource(false), "kernel");
+}
+
+// Which sources a start tries, in order, and whether it then has a monitor: the daemon's
+// first where one runs, the kernel's when there is none or the daemon's cannot be made, and
+// no monitor (a failed start) only when neither can be made.
+namespace {
+
+std::vector<std::string> triedSources;
+bool fakeDaemonRunning = false;
+std::vector<std::string> refusedSources;
+
+udev_monitor* recordingOpen(udev* context, const char* source) {
+    triedSources.emplace_back(source);
+    for (const auto& refused : refusedSources)
+        if (refused == source) return nullptr;
+    return openUdevMonitor(context, source);
+}
+
+}  // namespace
+
+TEST(UdevMonitor, FallsBackToTheKernelAndFailsOnlyWhenNeitherSourceOpens) {
+    struct Case {
+        bool daemonRunning;
+        std::vector<std::string> refused;
+        std::vector<std::string> tried;
+        bool started;
+    };
+    const Case cases[] = {
+        {true, {}, {"udev"}, true},
+        {true, {"udev"}, {"udev", "kernel"}, true},
+        {false, {}, {"kernel"}, true},
+        {true, {"udev", "kernel"}, {"udev", "kernel"}, false},
+        {false, {"kernel"}, {"kernel"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.daemonRunning ? "daemon" : "no daemon") + ", " + std::to_string(c.refused.size()) +
+                     " refused");
+        triedSources.clear();
+        fakeDaemonRunning = c.daemonRunning;
+        refusedSources = c.refused;
+        UdevMonitor monitor([](std::uint32_t, const void*) {}, nullptr,
+                            UdevMonitorSystem{[] { return fakeDaemonRunning; }, recordingOpen});
+        EXPECT_EQ(monitor.start(), c.started);
+        EXPECT_EQ(triedSources, c.tried);
+    }
 }
 
 TEST(UdevMonitor, StartsAndStopsAgain) {

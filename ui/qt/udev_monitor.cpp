@@ -11,11 +11,12 @@ const char* udevEventSource(bool daemonRunning) { return daemonRunning ? "udev" 
 
 bool udevDaemonRunning() { return access("/run/udev/control", F_OK) == 0; }
 
-UdevMonitor::UdevMonitor(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+UdevMonitor::UdevMonitor(Handler handler, QObject* parent, UdevMonitorSystem system)
+    : QObject(parent), handler_(std::move(handler)), system_(system) {}
 
 UdevMonitor::~UdevMonitor() { stop(); }
 
-static udev_monitor* openMonitor(udev* context, const char* source) {
+udev_monitor* openUdevMonitor(udev* context, const char* source) {
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, source);
     if (monitor == nullptr) return nullptr;
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
@@ -32,8 +33,9 @@ bool UdevMonitor::start() {
     if (udev_ == nullptr) return false;
     // The daemon's events when it runs; the kernel's when it does not, or when the daemon's
     // monitor cannot be made.
-    monitor_ = openMonitor(udev_, udevEventSource(udevDaemonRunning()));
-    if (monitor_ == nullptr) monitor_ = openMonitor(udev_, udevEventSource(false));
+    const bool daemonRunning = system_.daemonRunning();
+    monitor_ = system_.open(udev_, udevEventSource(daemonRunning));
+    if (monitor_ == nullptr && daemonRunning) monitor_ = system_.open(udev_, udevEventSource(false));
     if (monitor_ == nullptr) {
         udev_unref(udev_);
         udev_ = nullptr;

@@ -14,12 +14,21 @@ struct udev_monitor;
 const char* udevEventSource(bool udevDaemonRunning);
 bool udevDaemonRunning();
 
+// Makes a monitor of hidraw nodes on one netlink source ("udev" or "kernel"), or null.
+udev_monitor* openUdevMonitor(udev* context, const char* source);
+
+// How the monitor finds out whether a daemon runs and makes its monitors; tests replace them.
+struct UdevMonitorSystem {
+    bool (*daemonRunning)() = udevDaemonRunning;
+    udev_monitor* (*open)(udev* context, const char* source) = openUdevMonitor;
+};
+
 class UdevMonitor : public QObject {
 public:
     // Receives the event code (arrival or removal-complete) and the interface header.
     using Handler = std::function<void(std::uint32_t eventCode, const void* header)>;
 
-    explicit UdevMonitor(Handler handler, QObject* parent = nullptr);
+    explicit UdevMonitor(Handler handler, QObject* parent = nullptr, UdevMonitorSystem system = {});
     ~UdevMonitor() override;
 
     // False when no monitor could be made.
@@ -30,6 +39,7 @@ private:
     void readEvents();
 
     Handler handler_;
+    UdevMonitorSystem system_;
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
