@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "resources/dialog_template.h"
 #include "resources/message_table.h"
@@ -121,9 +123,19 @@ TEST_F(ProgramResourcesTest, PicturesImageAndNothingElse) {
         EXPECT_EQ(imageId, entry + 1);
         EXPECT_FALSE(resource(MAKEINTRESOURCEW(3), imageId, german).empty()) << "icon image " << imageId;
     }
-    // No manifest and no version resource.
-    EXPECT_EQ(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr);
-    EXPECT_EQ(FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)), nullptr);
+    // Nothing else of any type: no manifest and no version resource among them.
+    std::vector<ULONG_PTR> types;
+    EnumResourceTypesW(
+        program,
+        [](HMODULE, LPWSTR type, LONG_PTR found) -> BOOL {
+            reinterpret_cast<std::vector<ULONG_PTR>*>(found)->push_back(
+                IS_INTRESOURCE(type) ? reinterpret_cast<ULONG_PTR>(type) : 0);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&types));
+    std::sort(types.begin(), types.end());
+    // bitmap, icon, dialog, string table, raw data, icon group
+    EXPECT_EQ(types, (std::vector<ULONG_PTR>{2, 3, 5, 6, 10, 14}));
 }
 
 }  // namespace
