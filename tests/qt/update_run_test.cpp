@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "dialog_fixture.h"
 #include "link/commands.h"
@@ -24,8 +27,27 @@ QWidget* progressWindow() {
     return nullptr;
 }
 
+// The share of the bar's middle row that shows the fill colour on screen, read from what the
+// window system has been given, not from the widget: nothing runs the event loop meanwhile.
+double shownFillShare(QWidget& window) {
+    auto* bar = window.findChild<QProgressBar*>();
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    const QColor fill = bar->palette().color(QPalette::Highlight);
+    const QRect area(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    int filled = 0;
+    const int y = area.center().y();
+    for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor pixel = shown.pixelColor(x, y);
+        const int distance = std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green()) +
+                             std::abs(pixel.blue() - fill.blue());
+        if (distance < 90) ++filled;
+    }
+    return static_cast<double>(filled) / area.width();
+}
+
 struct ProgressTrace {
-    std::vector<int> values;  // the bar at every pause while the window is up
+    std::map<int, double> shownFill;  // by bar value, the first time each value is set
+    std::vector<int> values;          // the bar at every pause while the window is up
     QString title;
     QRect frame;
     bool visible = true;
@@ -43,7 +65,10 @@ protected:
         clock.onPause = [this](std::uint32_t) {
             QWidget* window = progressWindow();
             if (window == nullptr) return;
-            trace.values.push_back(window->findChild<QProgressBar*>()->value());
+            const int value = window->findChild<QProgressBar*>()->value();
+            trace.values.push_back(value);
+            if ((value == 0 || value == 50 || value == 100) && trace.shownFill.count(value) == 0)
+                trace.shownFill[value] = shownFillShare(*window);
             trace.title = window->windowTitle();
             trace.frame = window->frameGeometry();
             trace.visible = trace.visible && window->isVisible();
@@ -85,6 +110,10 @@ TEST_F(UpdateTest, WholeUpdateWritesTheImageUnderTheProgressWindow) {
     EXPECT_EQ(trace.values[489], 99);
     EXPECT_EQ(trace.values[490], 100);
     for (std::size_t k = 0; k < 490; ++k) ASSERT_EQ(trace.values[k], static_cast<int>(4800 * (k + 1) / 23552)) << k;
+    // What the screen shows follows the bar at once.
+    EXPECT_LT(trace.shownFill[0], 0.05);
+    EXPECT_NEAR(trace.shownFill[50], 0.5, 0.1);
+    EXPECT_GT(trace.shownFill[100], 0.9);
     EXPECT_TRUE(trace.visible);
     EXPECT_TRUE(trace.ownedByDialog);
     EXPECT_TRUE(trace.flags & Qt::WindowTitleHint);
