@@ -7,8 +7,6 @@
 #include "link/commands.h"
 #include "link/pause.h"
 
-namespace {}  // namespace
-
 UnitConnection unitConnection = {invalidDeviceHandle, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, 0};
 
 std::uint16_t escFirmwareVersion(const UnitConnection& connection) { return readLe16(&connection.escInfoBlock[4]); }
