@@ -81,7 +81,9 @@ timeout 30 wineserver -p >/dev/null 2>&1 </dev/null
 timeout 120 wine "$build/tests/win32/win32_tests.exe" --gtest_list_tests >/dev/null
 
 echo "-- unit tests under Wine"
-ctest --preset windows -j "$jobs" --timeout 120
+# A test program that Wine fails to start now and then gets a second run; the tests
+# themselves are the Linux ones, which run without retries.
+ctest --preset windows -j "$jobs" --timeout 120 --repeat until-pass:2
 
 echo "-- the program, read through its window"
 # Wine takes its interface language from the locale, but only when glibc has that locale.
