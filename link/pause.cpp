@@ -1,24 +1,55 @@
-// The clock behind the update's fixed pauses: the real one sleeps the calling thread.
+// The clock behind the update's fixed pauses.
 #include "link/pause.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
+
+#include "link/keep_alive.h"
 
 namespace {
 
-class SleepingClock : public Clock {
+class SteadyTimer final : public WaitTimer {
 public:
-    void pause(std::uint32_t milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    SteadyTime now() override { return std::chrono::steady_clock::now(); }
+    void sleepUntil(SteadyTime until) override { std::this_thread::sleep_until(until); }
 };
 
-SleepingClock sleepingClock;
-Clock* currentClock = &sleepingClock;
+class WaitingClock final : public Clock {
+public:
+    void pause(std::uint32_t milliseconds) override {
+        waitServingWindow(schedule.deadlineFor(milliseconds), timer);
+    }
+    PauseSchedule schedule;
+    SteadyTimer timer;
+};
+
+WaitingClock realClock;
+Clock* currentClock = &realClock;
 
 }  // namespace
 
-// A null clock puts the sleeping one back.
-void useClock(Clock* clock) { currentClock = clock ? clock : &sleepingClock; }
+SteadyTime PauseSchedule::deadlineFor(std::uint32_t milliseconds) {
+    lastDeadline = std::max(lastContact, lastDeadline) + std::chrono::milliseconds(milliseconds);
+    return lastDeadline;
+}
+
+void waitServingWindow(SteadyTime deadline, WaitTimer& timer) {
+    const auto interval = std::chrono::milliseconds(keepAliveIntervalMs);
+    while (timer.now() < deadline) {
+        keepWindowAlive();
+        const SteadyTime now = timer.now();
+        if (now >= deadline) break;
+        timer.sleepUntil(std::min(deadline, now + interval));
+    }
+}
+
+// A null clock puts the waiting one back.
+void useClock(Clock* clock) { currentClock = clock ? clock : &realClock; }
 
 void pauseMs(std::uint32_t milliseconds) { currentClock->pause(milliseconds); }
+
+void noteUnitContact() { realClock.schedule.lastContact = std::chrono::steady_clock::now(); }
+
+Clock& waitingClock() { return realClock; }
+
+WaitTimer& steadyTimer() { return realClock.timer; }

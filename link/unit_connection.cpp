@@ -41,7 +41,9 @@ CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, 
         return resultNoUnit;
 
     HidTransport& transport = hidTransport();
-    if (!transport.writeReport(connection.handle, request, connection.outputReportLength)) return resultWriteFailed;
+    const bool written = transport.writeReport(connection.handle, request, connection.outputReportLength);
+    noteUnitContact();
+    if (!written) return resultWriteFailed;
 
     // The erase only answers once the ESC has had time for it.
     if (pauseBeforeReply) pauseMs(eraseReplyDelayMs);
@@ -49,6 +51,8 @@ CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, 
     // A short reply must not show bytes of an earlier one.
     std::memset(reply, 0, reportFrameSize);
     reply[0] = replyReportId;
-    if (!transport.readReport(connection.handle, reply, connection.inputReportLength)) return resultReadFailed;
+    const bool read = transport.readReport(connection.handle, reply, connection.inputReportLength);
+    noteUnitContact();
+    if (!read) return resultReadFailed;
     return resultOk;
 }

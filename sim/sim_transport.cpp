@@ -2,7 +2,9 @@
 #include "sim/sim_transport.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "link/pause.h"
 #include "link/unit_vendor.h"
 
 namespace {
@@ -197,6 +199,10 @@ bool SimTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::ui
     if (!target.unit) return failWith(simError::timedOut);
     const SimIoOutcome outcome = target.unit->sendReply(report, length);
     if (outcome.unplugged) markGone(index);
+    if (!outcome.ok && waitOutReplyTimeout && outcome.errorCode == simError::timedOut) {
+        WaitTimer& timer = steadyTimer();
+        waitServingWindow(timer.now() + std::chrono::milliseconds(replyTimeoutMs), timer);
+    }
     if (!outcome.ok) return failWith(outcome.errorCode);
     ++target.reads;
     if (logReports) {

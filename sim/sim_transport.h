@@ -74,6 +74,10 @@ public:
     bool listFails = false;
     std::uint32_t listError = simError::notFound;
 
+    // A reply that never comes takes the whole bounded wait (replyTimeoutMs, window served),
+    // as on the real backends; off, it fails at once.
+    bool waitOutReplyTimeout = false;
+
     bool logReports = true;
     std::vector<SimReportRecord> log;
     // The requests written, oldest first (the log filtered to output reports).

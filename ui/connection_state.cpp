@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "link/discovery.h"
+#include "link/keep_alive.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
 #include "ui/device_broadcast.h"
@@ -154,6 +155,9 @@ void evaluateConnectionState(bool firstEvaluation) {
 }
 
 int handleDeviceChange(std::uint32_t eventCode, const void* header) {
+    // Delivered while a wait of the link serves the window (during the update, or a discovery
+    // already running): answered, but nothing is done in the middle of that work.
+    if (servingWindowFromWait()) return eventCode == deviceArrival || eventCode == deviceRemoveComplete ? 1 : 0;
     if (eventCode == deviceArrival) {
         // Any HID interface arriving may be a unit: a full discovery, but only while none is open.
         if (isInterfaceBroadcast(header) && !unitIsOpen(unitConnection)) evaluateConnectionState(false);

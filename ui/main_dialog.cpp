@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "link/keep_alive.h"
 #include "link/unit_connection.h"
 #include "resources/catalogue.h"
 #include "ui/connection_state.h"
@@ -59,6 +60,9 @@ void initMainDialog() {
 }
 
 int handleDialogCommand(int controlId) {
+    // A command that reaches the dialog while a wait of the link serves the window (the
+    // update, or a discovery) is refused: Close must not end the program mid-flash.
+    if (servingWindowFromWait()) return controlId == control::closeButton || controlId == control::updateButton ? 1 : 0;
     if (controlId == control::closeButton) {
         cleanupOnClose();
         windowPort().endDialog(dialogResultClosed);

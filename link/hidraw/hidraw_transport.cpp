@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "link/hidraw/report_descriptor.h"
+#include "link/keep_alive.h"
 #include "link/unit_vendor.h"
 #include "resources/utf_text.h"
 
@@ -164,11 +165,15 @@ bool HidrawTransport::readReport(DeviceHandle handle, std::uint8_t* report, std:
     const auto deadline = Clock::now() + std::chrono::milliseconds(replyTimeout_);
     pollfd waiting{fd, POLLIN, 0};
     for (;;) {
+        // In slices, with the window served between them: a unit that takes its time must
+        // not leave the program's windows dead for the desktop.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int ready = ::poll(&waiting, 1, left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0);
+        const int slice = static_cast<int>(std::clamp<long long>(left, 0, keepAliveIntervalMs));
+        const int ready = ::poll(&waiting, 1, slice);
         if (ready > 0) break;
-        if (ready == 0) return fail(ETIMEDOUT);
-        if (errno != EINTR) return fail(errno);
+        if (ready < 0 && errno != EINTR) return fail(errno);
+        if (ready == 0 && left <= slice) return fail(ETIMEDOUT);
+        keepWindowAlive();
     }
     if (waiting.revents & POLLNVAL) return fail(EBADF);
     ssize_t received = -1;

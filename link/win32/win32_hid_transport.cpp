@@ -12,6 +12,8 @@ extern "C" {
 
 #include <memory>
 
+#include "link/keep_alive.h"
+
 namespace {
 
 HANDLE toHandle(DeviceHandle handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -42,6 +44,19 @@ bool interfacePath(HDEVINFO list, SP_DEVICE_INTERFACE_DATA& interfaceData, std::
     while (length < maxChars && detail->DevicePath[length] != L'\0') ++length;
     path.assign(reinterpret_cast<const char16_t*>(detail->DevicePath), length);
     return length > 0;
+}
+
+// Waits for the transfer in slices, serving the window between them: a unit that takes its
+// time must not leave the program's windows hung for the system.
+DWORD waitServingWindow(HANDLE event, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        const DWORD waited = WaitForSingleObject(event, left < keepAliveIntervalMs ? left : keepAliveIntervalMs);
+        if (waited != WAIT_TIMEOUT || left <= keepAliveIntervalMs) return waited;
+        keepWindowAlive();
+    }
 }
 
 }  // namespace
@@ -110,7 +125,7 @@ bool Win32HidTransport::transfer(DeviceHandle handle, std::uint8_t* buffer, std:
                        : WriteFile(device, buffer, length, nullptr, &overlapped);
     DWORD error = done ? ERROR_SUCCESS : GetLastError();
     if (!done && error == ERROR_IO_PENDING) {
-        const DWORD waited = WaitForSingleObject(overlapped.hEvent, replyWaitMs_);
+        const DWORD waited = waitServingWindow(overlapped.hEvent, replyWaitMs_);
         if (waited == WAIT_OBJECT_0) {
             done = GetOverlappedResult(device, &overlapped, &transferred, FALSE);
             error = done ? ERROR_SUCCESS : GetLastError();

@@ -2,11 +2,10 @@
 // whole update without hardware. The unit is plugged in about two seconds after start; the
 // update then takes its real time (about 15 s).
 #include <QApplication>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
+#include "link/keep_alive.h"
 #include "link/pause.h"
 #include "sim/sim_transport.h"
 #include "ui/qt/demo_screenshots.h"
@@ -17,12 +16,17 @@ namespace {
 
 constexpr int plugDelayMs = 2000;
 
-// Sleeps as the program does; the screenshot run may skip the sleeping.
+// Waits as the program does; the screenshot run may skip the waiting, but not the serving
+// of the windows.
 class DemoClock final : public Clock {
 public:
     void pause(std::uint32_t milliseconds) override {
         if (screenshots != nullptr) screenshots->onUpdatePause();
-        if (!fast) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        if (fast) {
+            keepWindowAlive();
+        } else {
+            waitingClock().pause(milliseconds);
+        }
     }
     bool fast = false;
     DemoScreenshots* screenshots = nullptr;
@@ -40,7 +44,10 @@ int main(int argc, char** argv) {
     SimTransport transport;
     transport.logReports = false;
     // Knobs for the screenshot script; the real program has none.
-    addDemoUnit(transport, numberFromEnvironment("MIRALO_DEMO_FAIL_AT_BLOCK"));
+    addDemoUnit(transport, numberFromEnvironment("MIRALO_DEMO_FAIL_AT_BLOCK"),
+                numberFromEnvironment("MIRALO_DEMO_SILENT_AT_BLOCK"));
+    // A unit that goes silent keeps the program waiting for the whole bounded time.
+    transport.waitOutReplyTimeout = true;
     useHidTransport(&transport);
 
     DemoClock clock;

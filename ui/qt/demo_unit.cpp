@@ -21,12 +21,13 @@ void deliverLater(const std::u16string& path, bool arrived) {
 
 }  // namespace
 
-void addDemoUnit(SimTransport& transport, std::uint32_t failAtBlock) {
+void addDemoUnit(SimTransport& transport, std::uint32_t failAtBlock, std::uint32_t silentAtBlock) {
     SimUnitConfig config;
     config.productId = tuneCubeProductId;
     config.escFirmwareVersion = 0x0105;
     SimInterface& unit = transport.addUnit(demoUnitPath, config);
     if (failAtBlock > 0) unit.simUnit().addFault(SimFault::errorAtBlock(failAtBlock, demoBlockRefusal));
+    if (silentAtBlock > 0) unit.simUnit().addFault(SimFault::atBlock(SimFaultKind::noReply, silentAtBlock));
     transport.unplug(demoUnitPath);
 }
 

@@ -26,5 +26,6 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-// A ready TUNE-CUBE whose ESC holds an older firmware, optionally failing at a block (0: no).
-void addDemoUnit(SimTransport& transport, std::uint32_t failAtBlock);
+// A ready TUNE-CUBE whose ESC holds an older firmware, optionally refusing a block or going
+// silent at a block (0: no).
+void addDemoUnit(SimTransport& transport, std::uint32_t failAtBlock, std::uint32_t silentAtBlock = 0);

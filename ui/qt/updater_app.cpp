@@ -12,6 +12,7 @@
 #include "resources/resource_data.h"
 #include "ui/main_dialog.h"
 #include "ui/qt/main_dialog_window.h"
+#include "ui/qt/qt_window_keeper.h"
 #include "ui/qt/qt_window_port.h"
 
 void applyProgramIcon() {
@@ -39,6 +40,9 @@ int runUpdaterDialog(DeviceNotifications& notifications, const UpdaterRunHooks& 
     MainDialogWindow dialog;
     QtWindowPort port(dialog, notifications);
     useWindowPort(&port);
+    // The link's waits keep the windows alive for the desktop.
+    QtWindowKeeper keeper;
+    useWindowKeeper(&keeper);
     if (hooks.beforeInit != nullptr) hooks.beforeInit(dialog, port, hooks.context);
 
     initMainDialog();
@@ -46,6 +50,7 @@ int runUpdaterDialog(DeviceNotifications& notifications, const UpdaterRunHooks& 
         dialog.centreOnScreen();
         dialog.exec();
     }
+    useWindowKeeper(nullptr);
     useWindowPort(nullptr);
     return 0;
 }

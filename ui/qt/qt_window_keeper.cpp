@@ -1,0 +1,7 @@
+#include "ui/qt/qt_window_keeper.h"
+
+#include <QCoreApplication>
+
+void QtWindowKeeper::serveWindowSystem() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
