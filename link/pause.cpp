@@ -16,9 +16,7 @@ public:
 
 class WaitingClock final : public Clock {
 public:
-    void pause(std::uint32_t milliseconds) override {
-        waitServingWindow(schedule.deadlineFor(milliseconds), timer);
-    }
+    void pause(std::uint32_t milliseconds) override { waitServingWindow(schedule.deadlineFor(milliseconds), timer); }
     PauseSchedule schedule;
     SteadyTimer timer;
 };
@@ -35,11 +33,11 @@ SteadyTime PauseSchedule::deadlineFor(std::uint32_t milliseconds) {
 
 void waitServingWindow(SteadyTime deadline, WaitTimer& timer) {
     const auto interval = std::chrono::milliseconds(keepAliveIntervalMs);
-    while (timer.now() < deadline) {
+    for (SteadyTime served = timer.now(); served < deadline; served = timer.now()) {
         keepWindowAlive();
-        const SteadyTime now = timer.now();
-        if (now >= deadline) break;
-        timer.sleepUntil(std::min(deadline, now + interval));
+        // The next serving comes an interval after this one began, whatever it took.
+        if (timer.now() >= deadline) break;
+        timer.sleepUntil(std::min(deadline, served + interval));
     }
 }
 

@@ -200,7 +200,7 @@ bool SimTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::ui
     const SimIoOutcome outcome = target.unit->sendReply(report, length);
     if (outcome.unplugged) markGone(index);
     if (!outcome.ok && waitOutReplyTimeout && outcome.errorCode == simError::timedOut) {
-        WaitTimer& timer = steadyTimer();
+        WaitTimer& timer = replyWaitTimer != nullptr ? *replyWaitTimer : steadyTimer();
         waitServingWindow(timer.now() + std::chrono::milliseconds(replyTimeoutMs), timer);
     }
     if (!outcome.ok) return failWith(outcome.errorCode);

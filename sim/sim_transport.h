@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/hid_transport.h"
+#include "link/pause.h"
 #include "sim/simulated_unit.h"
 
 struct SimInterface {
@@ -77,6 +78,8 @@ public:
     // A reply that never comes takes the whole bounded wait (replyTimeoutMs, window served),
     // as on the real backends; off, it fails at once.
     bool waitOutReplyTimeout = false;
+    // The time that wait runs on; the steady clock unless a test puts a simulated one in.
+    WaitTimer* replyWaitTimer = nullptr;
 
     bool logReports = true;
     std::vector<SimReportRecord> log;

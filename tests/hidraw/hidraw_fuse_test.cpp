@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "link/commands.h"
 #include "link/discovery.h"
 #include "link/hidraw/hidraw_transport.h"
+#include "link/keep_alive.h"
 #include "link/unit_connection.h"
 #include "link/unit_vendor.h"
 #include "sim/counting_clock.h"
@@ -179,6 +181,59 @@ TEST_F(HidrawFuseTest, SilentUnitEndsTheBoundedWaitWithATimeout) {
     EXPECT_EQ(findAndOpenUnit(connection_), resultReadFailed);
     EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
     EXPECT_EQ(node_->writtenReports().size(), 1u) << "the identity request went out once";
+}
+
+// Counts its servings and may act on one of them, as the window does while the link waits.
+class CountingKeeper final : public WindowKeeper {
+public:
+    void serveWindowSystem() override {
+        ++servings;
+        if (servings == actAt && act) act();
+    }
+    int servings = 0;
+    int actAt = 0;
+    std::function<void()> act;
+};
+
+TEST_F(HidrawFuseTest, TheReplyWaitServesTheWindowAndStillTakesALateReply) {
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, nullptr, 0}));
+    CountingKeeper keeper;
+    useWindowKeeper(&keeper);
+    HidrawTransport backend(generousTimeoutMs);
+    const DeviceHandle handle = backend.open(node_->path16());
+    ASSERT_NE(handle, invalidDeviceHandle);
+    const std::uint8_t request[60] = {requestReportId, command::queryIdentity};
+    ASSERT_TRUE(backend.writeReport(handle, request, sizeof request));
+
+    // The unit answers only after the window has been served twice.
+    std::vector<std::uint8_t> lateReply(60, 0);
+    lateReply[0] = replyReportId;
+    lateReply[1] = command::queryIdentity;
+    keeper.actAt = 2;
+    keeper.act = [&] { node_->queueReply(lateReply); };
+    std::uint8_t reply[60] = {};
+    const bool received = backend.readReport(handle, reply, sizeof reply);
+    useWindowKeeper(nullptr);
+    backend.close(handle);
+
+    ASSERT_TRUE(received) << "errno " << backend.lastError();
+    EXPECT_EQ(std::vector<std::uint8_t>(reply, reply + sizeof reply), lateReply);
+    EXPECT_EQ(keeper.servings, 2);
+}
+
+TEST_F(HidrawFuseTest, ASilentUnitsWholeWaitIsServedInSlices) {
+    SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, nullptr, 0}));
+    CountingKeeper keeper;
+    useWindowKeeper(&keeper);
+    constexpr std::uint32_t timeoutMs = 5 * keepAliveIntervalMs;
+    useBackend(timeoutMs);
+    const CommandResult result = findAndOpenUnit(connection_);
+    useWindowKeeper(nullptr);
+
+    EXPECT_EQ(result, resultReadFailed);
+    EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
+    // One serving after each full slice but the last.
+    EXPECT_GE(keeper.servings, static_cast<int>(timeoutMs / keepAliveIntervalMs) - 1);
 }
 
 void ignoreSignal(int) {}
