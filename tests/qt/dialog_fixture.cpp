@@ -80,10 +80,13 @@ DialogTest::DialogTest() {
     emptyConnection(unitConnection);
     useHidTransport(&sim);
     useLanguage(Language::English);
+    // As in the program: the link's waits serve the window.
+    useWindowKeeper(&keeper);
 }
 
 DialogTest::~DialogTest() {
     if (port != nullptr && !port->dialogEnded()) cleanupOnClose();
+    useWindowKeeper(nullptr);
     useWindowPort(nullptr);
     dialogWidget = nullptr;
     dialog.reset();

@@ -17,6 +17,7 @@
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
 #include "ui/qt/main_dialog_window.h"
+#include "ui/qt/qt_window_keeper.h"
 #include "ui/qt/qt_window_port.h"
 
 inline constexpr char16_t unitPath[] = u"/dev/hidraw7";
@@ -90,6 +91,7 @@ protected:
     CountingClock clock;
     ScopedClock scopedClock{clock};
     TestNotifications notifications{sim};
+    QtWindowKeeper keeper{notifications};
     std::unique_ptr<MainDialogWindow> dialog;
     std::unique_ptr<QtWindowPort> port;
     QWidget* dialogWidget = nullptr;

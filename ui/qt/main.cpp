@@ -15,6 +15,7 @@ class UdevNotifications final : public DeviceNotifications {
 public:
     bool start() override { return monitor_.start(); }
     void stop() override { monitor_.stop(); }
+    void hold(bool held) override { monitor_.hold(held); }
 
 private:
     UdevMonitor monitor_{[](std::uint32_t eventCode, const void* header) { handleDeviceChange(eventCode, header); }};

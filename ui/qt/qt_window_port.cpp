@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/keep_alive.h"
 #include "resources/catalogue.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/user_input_blocker.h"
@@ -138,9 +139,9 @@ WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t
     };
     fitOuterSize(dialog_);
     window->show();
-    // Nothing else runs the event loop during the update: let the window appear now, but
-    // take neither input nor device notifications here.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // Let the window appear now, served as the update's waits serve it: no input, no device
+    // notifications.
+    keepWindowAlive();
     if (window->frameGeometry().size() != QSize(width, height) && window->frameGeometry() != window->geometry()) {
         fitOuterSize(*window);
     }

@@ -18,6 +18,9 @@ public:
     virtual ~DeviceNotifications() = default;
     virtual bool start() = 0;
     virtual void stop() = 0;
+    // Holds back notifications that can wait (a socket keeps them) while the window is served
+    // from inside a wait; those that cannot wait are refused by the dialog's handling then.
+    virtual void hold(bool held) { (void)held; }
 };
 
 class QtWindowPort : public WindowPort {

@@ -46,6 +46,10 @@ bool UdevMonitor::start() {
     return true;
 }
 
+void UdevMonitor::hold(bool held) {
+    if (notifier_ != nullptr) notifier_->setEnabled(!held);
+}
+
 void UdevMonitor::stop() {
     delete notifier_;
     notifier_ = nullptr;

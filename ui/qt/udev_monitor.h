@@ -34,6 +34,8 @@ public:
     // False when no monitor could be made.
     bool start();
     void stop();
+    // While held, the monitor's socket is not read: events wait in it, in order.
+    void hold(bool held);
 
 private:
     void readEvents();

@@ -41,7 +41,7 @@ int runUpdaterDialog(DeviceNotifications& notifications, const UpdaterRunHooks& 
     QtWindowPort port(dialog, notifications);
     useWindowPort(&port);
     // The link's waits keep the windows alive for the desktop.
-    QtWindowKeeper keeper;
+    QtWindowKeeper keeper(notifications);
     useWindowKeeper(&keeper);
     if (hooks.beforeInit != nullptr) hooks.beforeInit(dialog, port, hooks.context);
 
