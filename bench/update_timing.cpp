@@ -1,0 +1,180 @@
+#include "bench/update_timing.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "link/hid_transport.h"
+#include "link/pause.h"
+#include "link/unit_connection.h"
+#include "resources/catalogue.h"
+#include "sim/sim_transport.h"
+#include "ui/connection_state.h"
+#include "ui/control_ids.h"
+#include "update/update_procedure.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double msBetween(Steady::time_point from, Steady::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Times every write and read on the simulated unit.
+class TimingTransport final : public HidTransport {
+public:
+    explicit TimingTransport(SimTransport& sim) : sim_(sim) {}
+    bool listInterfaces(std::vector<std::u16string>& paths) override { return sim_.listInterfaces(paths); }
+    DeviceHandle open(const std::u16string& path) override { return sim_.open(path); }
+    bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override {
+        return sim_.getAttributes(handle, attributes);
+    }
+    bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override {
+        return sim_.getCapabilities(handle, capabilities);
+    }
+    bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override {
+        const Steady::time_point start = Steady::now();
+        if (requests == 0) firstRequest = start;
+        if (pausedMs > 0 && lastReply != Steady::time_point{}) {
+            // Only where a pause was asked for: the two closing commands follow each other.
+            const double gap = msBetween(lastReply, start);
+            if (smallestGapMs < 0 || gap < smallestGapMs) smallestGapMs = gap;
+            const double excess = gap - pausedMs;
+            if (excess > largestExcessMs) largestExcessMs = excess;
+            excessMs += excess > 0 ? excess : 0;
+        }
+        pausedMs = 0;
+        ++requests;
+        const bool written = sim_.writeReport(handle, report, length);
+        unitMs += msBetween(start, Steady::now());
+        return written;
+    }
+    bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override {
+        const Steady::time_point start = Steady::now();
+        const bool read = sim_.readReport(handle, report, length);
+        lastReply = Steady::now();
+        unitMs += msBetween(start, lastReply);
+        return read;
+    }
+    void close(DeviceHandle handle) override { sim_.close(handle); }
+    std::uint32_t lastError() override { return sim_.lastError(); }
+
+    std::uint32_t requests = 0;
+    Steady::time_point firstRequest{};
+    Steady::time_point lastReply{};
+    double unitMs = 0;
+    double smallestGapMs = -1;
+    double pausedMs = 0;  // asked for since the last reply
+    double excessMs = 0;
+    double largestExcessMs = 0;
+
+private:
+    SimTransport& sim_;
+};
+
+// The real waiting clock, adding up the pauses asked for.
+class SummingClock final : public Clock {
+public:
+    explicit SummingClock(TimingTransport& transport) : transport_(transport) {}
+    void pause(std::uint32_t milliseconds) override {
+        totalMs += milliseconds;
+        transport_.pausedMs += milliseconds;
+        waitingClock().pause(milliseconds);
+    }
+    double totalMs = 0;
+
+private:
+    TimingTransport& transport_;
+};
+
+// The window as given, with every box answered affirmatively.
+class AnsweringWindow final : public WindowPort {
+public:
+    explicit AnsweringWindow(WindowPort& window) : w_(window) {}
+    void setControlText(int id, const char16_t* text) override { w_.setControlText(id, text); }
+    int controlTextLength(int id) override { return w_.controlTextLength(id); }
+    int getControlText(int id, char16_t* buffer, int capacity) override {
+        return w_.getControlText(id, buffer, capacity);
+    }
+    void enableControl(int id, bool enabled) override { w_.enableControl(id, enabled); }
+    void setDialogTitle(const char16_t* title) override { w_.setDialogTitle(title); }
+    BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons buttons, BoxIcon) override {
+        return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+    }
+    WindowRef mainDialog() override { return w_.mainDialog(); }
+    ScreenRect windowRect(WindowRef window) override { return w_.windowRect(window); }
+    WindowRef foregroundWindow() override { return w_.foregroundWindow(); }
+    void raiseWindow(WindowRef window) override { w_.raiseWindow(window); }
+    void showWindow(WindowRef window) override { w_.showWindow(window); }
+    WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) override {
+        return w_.createProgressWindow(title, x, y, width, height);
+    }
+    void setProgressPosition(WindowRef progress, int percent) override { w_.setProgressPosition(progress, percent); }
+    void destroyWindow(WindowRef window) override { w_.destroyWindow(window); }
+    bool registerDeviceNotifications() override { return true; }
+    void unregisterDeviceNotifications() override {}
+    void endDialog(int result) override { w_.endDialog(result); }
+
+private:
+    WindowPort& w_;
+};
+
+}  // namespace
+
+UpdateTiming measureWholeUpdate(WindowPort& window) {
+    SimTransport sim;
+    sim.logReports = false;
+    sim.addUnit(u"/dev/hidraw-bench", SimUnitConfig{});
+    TimingTransport transport(sim);
+    SummingClock clock(transport);
+    AnsweringWindow answering(window);
+    emptyConnection(unitConnection);
+    useHidTransport(&transport);
+    useWindowPort(&answering);
+    useClock(&clock);
+
+    evaluateConnectionState(true);
+    transport.requests = 0;
+    transport.unitMs = 0;
+    transport.smallestGapMs = -1;
+    transport.lastReply = {};
+    runUpdate();
+    const Steady::time_point end = Steady::now();
+
+    UpdateTiming timing;
+    char16_t hint[messageBufferSize];
+    char16_t success[messageBufferSize];
+    answering.getControlText(control::hintBox, hint, messageBufferSize);
+    loadMessage(msg::updateSucceeded, success, messageBufferSize);
+    timing.succeeded = std::u16string(hint) == std::u16string(success);
+    timing.totalMs = msBetween(transport.firstRequest, end);
+    timing.pausesMs = clock.totalMs;
+    timing.unitMs = transport.unitMs;
+    timing.ownMs = timing.totalMs - timing.pausesMs - timing.unitMs;
+    timing.smallestGapMs = transport.smallestGapMs;
+    timing.requests = transport.requests;
+    timing.pauseOverrunMs = transport.excessMs;
+    timing.largestOverrunMs = transport.largestExcessMs;
+
+    resetConnection(unitConnection);
+    useClock(nullptr);
+    useWindowPort(nullptr);
+    useHidTransport(nullptr);
+    return timing;
+}
+
+int printUpdateTiming(const UpdateTiming& timing, const char* platform) {
+    std::printf("whole update (%s), %u requests\n", platform, static_cast<unsigned>(timing.requests));
+    std::printf("  total          %9.1f ms\n", timing.totalMs);
+    std::printf("  fixed pauses   %9.1f ms\n", timing.pausesMs);
+    std::printf("  unit's time    %9.1f ms\n", timing.unitMs);
+    std::printf("  program's own  %9.1f ms (%.2f %% of the pauses)\n", timing.ownMs,
+                timing.pausesMs > 0 ? 100.0 * timing.ownMs / timing.pausesMs : 0.0);
+    std::printf("  smallest gap from a reply to the next request after a pause: %.2f ms\n", timing.smallestGapMs);
+    std::printf("  pauses overran by %.1f ms in all, %.2f ms at most\n", timing.pauseOverrunMs,
+                timing.largestOverrunMs);
+    std::printf("  outcome: %s\n", timing.succeeded ? "success" : "FAILED");
+    return timing.succeeded ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+// Measures a whole update against the simulated unit with the real waiting clock and a real
+// window: how much of it is the fixed pauses, the unit's time and the program's own time, and
+// the shortest time the unit had between a reply and the next request.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/window_port.h"
+
+struct UpdateTiming {
+    double totalMs = 0;         // first request to the end of the update
+    double pausesMs = 0;        // fixed pauses asked for
+    double unitMs = 0;          // inside the transport's writes and reads
+    double ownMs = 0;           // the rest: the program's own time
+    double smallestGapMs = 0;   // from a reply to the next request, where a pause was asked for
+    double pauseOverrunMs = 0;  // how much longer than asked those gaps were, added up
+    double largestOverrunMs = 0;
+    std::uint32_t requests = 0;
+    bool succeeded = false;
+};
+
+// Runs discovery and one whole update with a simulated TUNE-CUBE behind the link, through the
+// given window (its boxes answered affirmatively). The window keeper, if any, is the caller's.
+UpdateTiming measureWholeUpdate(WindowPort& window);
+
+// Prints the figures, one per line; returns 0 when the update succeeded.
+int printUpdateTiming(const UpdateTiming& timing, const char* platform);
