@@ -1,7 +1,9 @@
 #include "bench/update_timing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "link/hid_transport.h"
@@ -43,6 +45,7 @@ public:
             const double excess = gap - pausedMs;
             if (excess > largestExcessMs) largestExcessMs = excess;
             excessMs += excess > 0 ? excess : 0;
+            overruns.push_back(excess);
         }
         pausedMs = 0;
         ++requests;
@@ -68,6 +71,7 @@ public:
     double pausedMs = 0;  // asked for since the last reply
     double excessMs = 0;
     double largestExcessMs = 0;
+    std::vector<double> overruns;
 
 private:
     SimTransport& sim_;
@@ -121,7 +125,26 @@ private:
     WindowPort& w_;
 };
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
+
+SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds) {
+    std::vector<double> late;
+    SleepLateness result;
+    for (int i = 0; i < sleeps; ++i) {
+        const Steady::time_point until = Steady::now() + std::chrono::milliseconds(milliseconds);
+        std::this_thread::sleep_until(until);
+        late.push_back(msBetween(until, Steady::now()));
+        result.totalMs += late.back();
+    }
+    result.medianMs = median(late);
+    return result;
+}
 
 UpdateTiming measureWholeUpdate(WindowPort& window) {
     SimTransport sim;
@@ -157,12 +180,18 @@ UpdateTiming measureWholeUpdate(WindowPort& window) {
     timing.requests = transport.requests;
     timing.pauseOverrunMs = transport.excessMs;
     timing.largestOverrunMs = transport.largestExcessMs;
+    timing.medianOverrunMs = median(transport.overruns);
 
     resetConnection(unitConnection);
     useClock(nullptr);
     useWindowPort(nullptr);
     useHidTransport(nullptr);
     return timing;
+}
+
+void printSleepLateness(const SleepLateness& lateness, int sleeps) {
+    std::printf("the machine alone: %d bare sleeps of 20 ms woke %.1f ms late in all, %.3f ms in the median\n", sleeps,
+                lateness.totalMs, lateness.medianMs);
 }
 
 int printUpdateTiming(const UpdateTiming& timing, const char* platform) {
@@ -173,8 +202,8 @@ int printUpdateTiming(const UpdateTiming& timing, const char* platform) {
     std::printf("  program's own  %9.1f ms (%.2f %% of the pauses)\n", timing.ownMs,
                 timing.pausesMs > 0 ? 100.0 * timing.ownMs / timing.pausesMs : 0.0);
     std::printf("  smallest gap from a reply to the next request after a pause: %.2f ms\n", timing.smallestGapMs);
-    std::printf("  pauses overran by %.1f ms in all, %.2f ms at most\n", timing.pauseOverrunMs,
-                timing.largestOverrunMs);
+    std::printf("  pauses overran by %.1f ms in all, %.3f ms in the median, %.2f ms at most\n", timing.pauseOverrunMs,
+                timing.medianOverrunMs, timing.largestOverrunMs);
     std::printf("  outcome: %s\n", timing.succeeded ? "success" : "FAILED");
     return timing.succeeded ? 0 : 1;
 }

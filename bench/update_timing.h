@@ -15,6 +15,7 @@ struct UpdateTiming {
     double smallestGapMs = 0;   // from a reply to the next request, where a pause was asked for
     double pauseOverrunMs = 0;  // how much longer than asked those gaps were, added up
     double largestOverrunMs = 0;
+    double medianOverrunMs = 0;
     std::uint32_t requests = 0;
     bool succeeded = false;
 };
@@ -22,6 +23,15 @@ struct UpdateTiming {
 // Runs discovery and one whole update with a simulated TUNE-CUBE behind the link, through the
 // given window (its boxes answered affirmatively). The window keeper, if any, is the caller's.
 UpdateTiming measureWholeUpdate(WindowPort& window);
+
+// How late the machine wakes a thread from a plain sleep, with no program around it: the part
+// of the overrun that no program can avoid here.
+struct SleepLateness {
+    double totalMs = 0;
+    double medianMs = 0;
+};
+SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds);
+void printSleepLateness(const SleepLateness& lateness, int sleeps);
 
 // Prints the figures, one per line; returns 0 when the update succeeded.
 int printUpdateTiming(const UpdateTiming& timing, const char* platform);

@@ -31,5 +31,9 @@ int main(int argc, char** argv) {
 
     const UpdateTiming timing = measureWholeUpdate(port);
     useWindowKeeper(nullptr);
-    return printUpdateTiming(timing, QApplication::platformName().toUtf8().constData());
+    const int status = printUpdateTiming(timing, QApplication::platformName().toUtf8().constData());
+    // As many sleeps as the update has pauses between a reply and a request.
+    const int sleeps = 497;
+    printSleepLateness(measureSleepLateness(sleeps, 20), sleeps);
+    return status;
 }
