@@ -24,6 +24,16 @@ constexpr std::uint32_t unitInfoAddress = 0x0801FC00;
 constexpr std::uint32_t maxBlockWords = 14;
 constexpr std::uint32_t eraseReplyDelayMs = 1000;
 
+// Every request and reply starts with the report id, the command and two bytes of its own.
+constexpr std::uint32_t frameHeaderBytes = 4;
+constexpr std::uint32_t escInfoBlockBytes = 32;
+constexpr std::uint32_t escTypeBlockBytes = 40;
+// The shortest reports that carry every command whole: the longest request is a block of
+// maxBlockWords words, the longest reply the ESC type block. A unit with shorter reports would
+// have the tail of each block cut off, or its ESC type read as zeros: it is refused.
+constexpr std::uint32_t minOutputReportLength = frameHeaderBytes + maxBlockWords * 4;
+constexpr std::uint32_t minInputReportLength = frameHeaderBytes + escTypeBlockBytes;
+
 // Sends the identity request; the reply is left in `reply` for identifyUnit to read.
 CommandResult queryIdentity(UnitConnection& connection, ReportFrame& reply);
 CommandResult readUnitInfo(UnitConnection& connection, std::uint32_t (&words)[3]);

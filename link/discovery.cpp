@@ -86,8 +86,10 @@ CommandResult identifyUnit(UnitConnection& connection) {
     if (!hidTransport().getCapabilities(connection.handle, capabilities)) return resultNoUnit;
     connection.outputReportLength = capabilities.outputReportByteLength;
     connection.inputReportLength = capabilities.inputReportByteLength;
-    // Reports that do not fit the 60-byte frames cannot be exchanged: such a unit is refused.
-    if (!fitsReportFrame(connection.outputReportLength) || !fitsReportFrame(connection.inputReportLength))
+    // Reports that do not fit the 60-byte frames, or too short to carry every command whole,
+    // cannot be exchanged faithfully: such a unit is refused.
+    if (!fitsReportFrame(connection.outputReportLength) || !fitsReportFrame(connection.inputReportLength) ||
+        connection.outputReportLength < minOutputReportLength || connection.inputReportLength < minInputReportLength)
         return resultNoUnit;
 
     ReportFrame identity;

@@ -234,9 +234,12 @@ TEST_F(DiscoveryTest, UnavailableCapabilitiesAreMinusOneWithTheUnitStillOpen) {
     EXPECT_EQ(unit.writeAttempts, 0u);
 }
 
-// Report lengths that the 60-byte frames cannot carry: refused before any exchange.
+// Report lengths that the 60-byte frames cannot carry, or too short for the longest request
+// (a 14-word block fills the frame) or the longest reply (the 40-byte ESC type block after
+// 4 bytes): refused before any exchange.
 TEST_F(DiscoveryTest, ReportLengthsOutsideTheFramesAreRefusedBeforeAnyExchange) {
-    const std::pair<std::uint32_t, std::uint32_t> lengths[] = {{0, 60}, {60, 0}, {61, 60}, {60, 61}, {4096, 4096}};
+    const std::pair<std::uint32_t, std::uint32_t> lengths[] = {{0, 60},  {60, 0},  {61, 60}, {60, 61}, {4096, 4096},
+                                                               {43, 60}, {20, 60}, {60, 59}, {60, 52}, {60, 20}};
     for (const auto& [input, output] : lengths) {
         SimTransport local;
         useHidTransport(&local);
@@ -254,16 +257,15 @@ TEST_F(DiscoveryTest, ReportLengthsOutsideTheFramesAreRefusedBeforeAnyExchange) 
     useHidTransport(&sim);
 }
 
-TEST_F(DiscoveryTest, AShortInputReportLeavesTheRestOfTheTypeBlockZero) {
-    SimUnitConfig shortReports;
-    shortReports.inputReportLength = 20;  // reply bytes 4..19: the first 16 bytes of each block
-    SimInterface& unit = sim.addUnit(unitPath, shortReports);
+TEST_F(DiscoveryTest, TheShortestReportsThatCarryEveryCommandAreTaken) {
+    SimUnitConfig shortest;
+    shortest.inputReportLength = 44;
+    shortest.outputReportLength = 60;
+    SimInterface& unit = sim.addUnit(unitPath, shortest);
     ASSERT_EQ(findAndOpenUnit(connection), resultOk);
-    EXPECT_EQ(escTypeCode(connection), 0x0A064046u);
-    EXPECT_TRUE(
-        std::equal(connection.escTypeBlock, connection.escTypeBlock + 16, unit.simUnit().escTypeBlock().begin()));
-    EXPECT_TRUE(std::all_of(connection.escTypeBlock + 16, std::end(connection.escTypeBlock),
-                            [](std::uint8_t b) { return b == 0; }));
+    // The whole ESC type block came through.
+    EXPECT_TRUE(std::equal(std::begin(connection.escTypeBlock), std::end(connection.escTypeBlock),
+                           unit.simUnit().escTypeBlock().begin()));
 }
 
 TEST_F(DiscoveryTest, FindingAgainClosesTheUnitOpenedBefore) {

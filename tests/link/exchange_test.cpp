@@ -142,7 +142,7 @@ TEST_F(ExchangeTest, LengthsOutsideTheFramesAreRefusedWithNothingSent) {
 TEST_F(ExchangeTest, AShortReplyIsZeroFilledBehindItsReportId) {
     SimUnitConfig shortReports;
     shortReports.inputReportLength = 20;
-    openUnit(shortReports);
+    openUnitPastIdentification(shortReports);
     ReportFrame request = {1, 0x22};
     ReportFrame reply;
     std::memset(reply, 0xEE, sizeof reply);
@@ -157,7 +157,7 @@ TEST_F(ExchangeTest, WritesAndReadsExactlyTheUnitsReportLengths) {
     SimUnitConfig lengths;
     lengths.outputReportLength = 48;
     lengths.inputReportLength = 44;
-    openUnit(lengths);
+    openUnitPastIdentification(lengths);
     ASSERT_EQ(setSystemLock(connection, 1), resultOk);
     ASSERT_EQ(sim.log.size(), 2u);
     EXPECT_EQ(sim.log[0].bytes.size(), 48u);

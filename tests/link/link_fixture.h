@@ -36,6 +36,20 @@ protected:
         return added;
     }
 
+    // A unit put into the record past identification, which refuses reports too short for the
+    // longest command: for what the exchange does with whatever lengths the record holds.
+    SimInterface& openUnitPastIdentification(const SimUnitConfig& config) {
+        SimInterface& added = sim.addUnit(unitPath, config);
+        connection.handle = sim.open(unitPath);
+        const std::u16string path(unitPath);
+        connection.devicePath = new char16_t[path.size() + 1]();
+        path.copy(connection.devicePath, path.size());
+        connection.productId = config.productId;
+        connection.outputReportLength = config.outputReportLength;
+        connection.inputReportLength = config.inputReportLength;
+        return added;
+    }
+
     // The requests and replies on the log, as bytes.
     std::vector<std::vector<std::uint8_t>> written() const {
         std::vector<std::vector<std::uint8_t>> result;

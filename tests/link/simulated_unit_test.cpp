@@ -164,7 +164,7 @@ TEST_F(SimulatedUnitTest, ABlockLongerThanItsReportIsABreach) {
     checkRules = false;
     SimUnitConfig shortOutput;
     shortOutput.outputReportLength = 40;  // room for 36 block bytes, not 48
-    SimInterface& unit = openUnit(shortOutput);
+    SimInterface& unit = openUnitPastIdentification(shortOutput);
     ASSERT_EQ(setSystemLock(connection, 1), resultOk);
     ASSERT_EQ(setEscWriteProtection(connection, 0), resultOk);
     ASSERT_EQ(eraseEscFirmware(connection), resultOk);
