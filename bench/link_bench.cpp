@@ -11,7 +11,7 @@
 #include "bench/allocation_counter.h"
 #include "link/commands.h"
 #include "link/discovery.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
 

@@ -8,7 +8,7 @@
 
 #include "link/byte_order.h"
 #include "link/commands.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ CommandResult identifyNormalMode(UnitConnection& connection, const ReportFrame& 
     connection.escLinkDetail = readLe16(&identity[6]);
     connection.unitFirmwareVersion = readLe32(&identity[8]);
     connection.unitAuxWord = readLe32(&identity[12]);
-    constexpr std::uint16_t escBootloaderReady = 3;
-    if (connection.escLinkState != escBootloaderReady) return resultOk;
+    if (connection.escLinkState != escLinkReady) return resultOk;
     const CommandResult infoResult = readEscInfo(connection, connection.escInfoBlock);
     if (infoResult != resultOk) return infoResult;
     return readEscType(connection, connection.escTypeBlock);

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "link/pause.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 
 // Fixed last-error values the simulated platform reports, chosen like the real platform's.
 namespace simError {
@@ -49,7 +49,7 @@ struct SimUnitConfig {
     // Identity reply byte 3: 0 normal firmware, nonzero the unit's own bootloader.
     std::uint8_t modeByte = 0;
     // Normal mode identity fields.
-    std::uint16_t escLinkState = 3;  // 3: an ESC bootloader is connected and ready
+    std::uint16_t escLinkState = escLinkReady;
     std::uint16_t escLinkDetail = 0x0011;
     std::uint32_t unitFirmwareVersion = 0x00010203;
     std::uint32_t unitAuxWord = 0x00A5A5A5;
@@ -62,7 +62,7 @@ struct SimUnitConfig {
     std::uint8_t bootInfoE = 0x5E;
     std::array<std::uint32_t, 3> unitInfoWords = {0x0801FC00, 0x00010102, 0x0000BEEF};
     // The ESC behind the unit.
-    std::uint32_t escTypeCode = 0x0A064046;
+    std::uint32_t escTypeCode = acceptedEscModels[1].typeCode;
     std::uint32_t escBootloaderVersion = 0x00000103;
     std::uint16_t escFirmwareVersion = 0x0105;
     // The word a successful setWriteAddress reply carries in bytes 4..7.

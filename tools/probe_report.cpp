@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "link/device_table.h"
 #include "link/discovery.h"
-#include "link/unit_vendor.h"
 #include "resources/utf_text.h"
 
 namespace {
@@ -33,10 +33,9 @@ std::string version(std::uint32_t word) {
     return std::string(text) + " (0x" + hex(word, 8) + ")";
 }
 
-const char* productName(std::uint16_t productId) {
-    if (productId == tunepuckProductId) return "TUNEPUCK";
-    if (productId == tuneCubeProductId) return "TUNE-CUBE";
-    return "unknown unit";
+std::string productName(std::uint16_t productId) {
+    const UnitModel* model = findUnitModel(unitVendorId, productId);
+    return model != nullptr ? printableUtf8(model->name) : "unknown unit";
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ void printIdentification(const UnitConnection& connection, CommandResult result,
         << "\n";
     out << "unit version: " << version(connection.unitFirmwareVersion) << "\n";
     out << "ESC link state: " << connection.escLinkState
-        << (connection.escLinkState == 3 ? " (ready)" : " (no ESC ready)") << "\n";
+        << (connection.escLinkState == escLinkReady ? " (ready)" : " (no ESC ready)") << "\n";
     out << "ESC type code: 0x" << hex(escTypeCode(connection), 8) << "\n";
     out << "ESC firmware version: " << version(escFirmwareVersion(connection)) << "\n";
     out << "ESC bootloader version: " << version(escBootloaderVersion(connection)) << "\n";

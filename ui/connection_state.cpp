@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/keep_alive.h"
 #include "resources/catalogue.h"
@@ -17,7 +18,6 @@ constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
 constexpr char16_t noFirmwareText[] = u"----------";
 constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
-constexpr std::uint16_t readyEscLinkState = 3;
 constexpr int versionBufferSize = 32;
 
 // The three version fields and their labels are always greyed or shown together, in this order.
@@ -117,9 +117,8 @@ void applyReady() {
 ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection) {
     if (discoveryResult != resultOk) return ConnectionOutcome::NoUnit;
     if (connection.unitBootMode != 0) return ConnectionOutcome::WrongUnitMode;
-    if (connection.escLinkState != readyEscLinkState) return ConnectionOutcome::NoUpdatableEsc;
-    const std::uint32_t typeCode = escTypeCode(connection);
-    if (typeCode != acceptedEscTypeCodeA && typeCode != acceptedEscTypeCodeB) return ConnectionOutcome::IncompatibleEsc;
+    if (connection.escLinkState != escLinkReady) return ConnectionOutcome::NoUpdatableEsc;
+    if (findAcceptedEsc(escTypeCode(connection)) == nullptr) return ConnectionOutcome::IncompatibleEsc;
     return ConnectionOutcome::Ready;
 }
 
@@ -205,7 +204,9 @@ void refreshVersionFields() {
         window.setControlText(control::escVersionField, text);
     }
 
-    window.setControlText(control::unitLabel, unitConnection.productId == 1 ? u"TUNEPUCK" : u"TUNE-CUBE");
+    // Only a unit of the table is ever opened; the TUNE-CUBE's name stands for any other.
+    const UnitModel* model = findUnitModel(unitVendorId, unitConnection.productId);
+    window.setControlText(control::unitLabel, model != nullptr ? model->name : unitModels[1].name);
 }
 
 void appendHint(const char16_t* text, int controlId) {

@@ -6,9 +6,6 @@
 
 #include "link/unit_connection.h"
 
-constexpr std::uint32_t acceptedEscTypeCodeA = 0x0F065046;
-constexpr std::uint32_t acceptedEscTypeCodeB = 0x0A064046;
-
 enum class ConnectionOutcome { NoUnit, WrongUnitMode, NoUpdatableEsc, IncompatibleEsc, Ready };
 
 // The decision alone, without the window: the first row of the table that holds.

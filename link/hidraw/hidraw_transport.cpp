@@ -17,7 +17,7 @@
 
 #include "link/hidraw/report_descriptor.h"
 #include "link/keep_alive.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "resources/utf_text.h"
 
 namespace {

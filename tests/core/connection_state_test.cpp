@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "link/commands.h"
+#include "link/device_table.h"
 #include "tests/core/support/core_fixture.h"
 #include "ui/control_ids.h"
 
@@ -29,18 +30,18 @@ TEST(DecideConnectionOutcome, FirstRowThatHoldsDecides) {
         std::uint32_t typeCode;
         ConnectionOutcome outcome;
     } cases[] = {
-        {resultUnitNotFound, 0, 3, acceptedEscTypeCodeA, ConnectionOutcome::NoUnit},
-        {resultNoUnit, 0, 3, acceptedEscTypeCodeA, ConnectionOutcome::NoUnit},
+        {resultUnitNotFound, 0, escLinkReady, acceptedEscModels[0].typeCode, ConnectionOutcome::NoUnit},
+        {resultNoUnit, 0, escLinkReady, acceptedEscModels[0].typeCode, ConnectionOutcome::NoUnit},
         {resultReadFailed, 1, 0, 0, ConnectionOutcome::NoUnit},
-        {resultOk, 1, 3, acceptedEscTypeCodeA, ConnectionOutcome::WrongUnitMode},
+        {resultOk, 1, escLinkReady, acceptedEscModels[0].typeCode, ConnectionOutcome::WrongUnitMode},
         {resultOk, 0x80, 0, 0, ConnectionOutcome::WrongUnitMode},
-        {resultOk, 0, 0, acceptedEscTypeCodeA, ConnectionOutcome::NoUpdatableEsc},
+        {resultOk, 0, 0, acceptedEscModels[0].typeCode, ConnectionOutcome::NoUpdatableEsc},
         {resultOk, 0, 2, 0, ConnectionOutcome::NoUpdatableEsc},
-        {resultOk, 0, 0x0103, acceptedEscTypeCodeB, ConnectionOutcome::NoUpdatableEsc},
-        {resultOk, 0, 3, 0, ConnectionOutcome::IncompatibleEsc},
-        {resultOk, 0, 3, 0x0F065047, ConnectionOutcome::IncompatibleEsc},
-        {resultOk, 0, 3, acceptedEscTypeCodeA, ConnectionOutcome::Ready},
-        {resultOk, 0, 3, acceptedEscTypeCodeB, ConnectionOutcome::Ready},
+        {resultOk, 0, 0x0103, acceptedEscModels[1].typeCode, ConnectionOutcome::NoUpdatableEsc},
+        {resultOk, 0, escLinkReady, 0, ConnectionOutcome::IncompatibleEsc},
+        {resultOk, 0, escLinkReady, 0x0F065047, ConnectionOutcome::IncompatibleEsc},
+        {resultOk, 0, escLinkReady, acceptedEscModels[0].typeCode, ConnectionOutcome::Ready},
+        {resultOk, 0, escLinkReady, acceptedEscModels[1].typeCode, ConnectionOutcome::Ready},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decideConnectionOutcome(c.discovery, identified(c.bootMode, c.linkState, c.typeCode)), c.outcome)
@@ -75,9 +76,9 @@ std::vector<EvaluationCase> evaluationCases() {
     SimUnitConfig otherEsc;
     otherEsc.escTypeCode = 0x0F065000;
     SimUnitConfig readyA;
-    readyA.escTypeCode = acceptedEscTypeCodeA;
+    readyA.escTypeCode = acceptedEscModels[0].typeCode;
     SimUnitConfig readyB;
-    readyB.escTypeCode = acceptedEscTypeCodeB;
+    readyB.escTypeCode = acceptedEscModels[1].typeCode;
     return {{"wrong unit mode", wrongMode, msg::wrongUnitMode, false},
             {"no updatable ESC", noEsc, msg::noUpdatableEsc, false},
             {"incompatible ESC", otherEsc, msg::incompatibleEsc, true},

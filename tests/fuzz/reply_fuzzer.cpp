@@ -16,7 +16,7 @@
 #include "link/hid_transport.h"
 #include "link/pause.h"
 #include "link/unit_connection.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 
 namespace {
 

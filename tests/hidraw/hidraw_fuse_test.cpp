@@ -19,7 +19,7 @@
 #include "link/hidraw/hidraw_transport.h"
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "sim/counting_clock.h"
 #include "sim/simulated_unit.h"
 #include "tests/hidraw/fuse_hidraw_node.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "resources/utf_text.h"
 
 namespace {

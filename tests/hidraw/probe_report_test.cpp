@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/commands.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "sim/sim_transport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "link/commands.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "link_fixture.h"
 
 namespace {

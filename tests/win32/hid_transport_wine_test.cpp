@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/discovery.h"
-#include "link/unit_vendor.h"
+#include "link/device_table.h"
 #include "link/win32/win32_hid_transport.h"
 
 namespace {
