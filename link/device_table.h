@@ -32,6 +32,9 @@ inline constexpr EscModel acceptedEscModels[] = {
     {0x0A064046, u"MIRALO 60"},
 };
 
+// The model the image is for, as the window title and the messages name it.
+inline constexpr const char16_t* escModelName = acceptedEscModels[0].name;
+
 // The unit's ESC link state when an ESC bootloader is connected and ready for commands.
 constexpr std::uint16_t escLinkReady = 3;
 

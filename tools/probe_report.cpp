@@ -7,7 +7,7 @@
 
 #include "link/device_table.h"
 #include "link/discovery.h"
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <memory>
 
+#include "base/wide_text.h"
 #include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/keep_alive.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
 #include "ui/device_broadcast.h"
-#include "ui/main_dialog.h"
 #include "ui/window_port.h"
 
 namespace {
@@ -23,45 +23,6 @@ constexpr int versionBufferSize = 32;
 // The three version fields and their labels are always greyed or shown together, in this order.
 constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
                                    control::unitLabel,        control::bootloaderLabel,        control::escLabel};
-
-int textLength(const char16_t* text) {
-    int length = 0;
-    while (text[length] != u'\0') ++length;
-    return length;
-}
-
-// Appends `text` behind the zero-terminated contents of `buffer`, cutting it to fit `capacity`.
-void appendBounded(char16_t* buffer, int capacity, const char16_t* text) {
-    if (capacity <= 0) return;
-    int length = 0;
-    while (length < capacity - 1 && buffer[length] != u'\0') ++length;
-    for (int i = 0; text[i] != u'\0' && length < capacity - 1; ++i) buffer[length++] = text[i];
-    buffer[length] = u'\0';
-}
-
-void appendNumber(char16_t* buffer, int capacity, std::uint32_t value) {
-    char16_t digits[11];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char16_t text[12];
-    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-    text[count] = u'\0';
-    appendBounded(buffer, capacity, text);
-}
-
-char16_t foldAsciiCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// Device paths differ only in ASCII letters' case between notifications and enumeration.
-bool samePathIgnoringCase(const char16_t* a, const char16_t* b) {
-    if (a == nullptr || b == nullptr) return false;
-    for (;; ++a, ++b) {
-        if (foldAsciiCase(*a) != foldAsciiCase(*b)) return false;
-        if (*a == u'\0') return true;
-    }
-}
 
 // The interface path starts 28 bytes into the broadcast header.
 const char16_t* broadcastPath(const void* header) {
@@ -89,7 +50,7 @@ void showIncompatibleEscBox() {
     char16_t text[messageBufferSize];
     loadMessage(msg::incompatibleCaption, caption, messageBufferSize);
     loadMessage(msg::incompatibleText, format, messageBufferSize);
-    formatMessageText(text, messageBufferSize, format, modelName);
+    formatMessageText(text, messageBufferSize, format, escModelName);
     windowPort().messageBox(text, caption, BoxButtons::Ok, BoxIcon::Information);
 }
 
@@ -164,7 +125,7 @@ int handleDeviceChange(std::uint32_t eventCode, const void* header) {
     }
     if (eventCode == deviceRemoveComplete) {
         if (!isInterfaceBroadcast(header) || !unitIsOpen(unitConnection)) return 1;
-        if (!samePathIgnoringCase(unitConnection.devicePath, broadcastPath(header))) return 1;
+        if (!equalIgnoringAsciiCase(unitConnection.devicePath, broadcastPath(header))) return 1;
         resetConnection(unitConnection);
         windowPort().enableControl(control::updateButton, false);
         refreshVersionFields();
@@ -228,10 +189,10 @@ void formatVersion(std::uint32_t version, char16_t* buffer, int capacity) {
     buffer[0] = u'\0';
     // B2 is never shown; B3 only when it is set.
     if (version >= 0x1000000) {
-        appendNumber(buffer, capacity, version >> 24);
+        appendDecimal(buffer, capacity, version >> 24);
         appendBounded(buffer, capacity, u".");
     }
-    appendNumber(buffer, capacity, (version >> 8) & 0xFF);
+    appendDecimal(buffer, capacity, (version >> 8) & 0xFF);
     appendBounded(buffer, capacity, u".");
-    appendNumber(buffer, capacity, version & 0xFF);
+    appendDecimal(buffer, capacity, version & 0xFF);
 }

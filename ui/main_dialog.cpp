@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "link/device_table.h"
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
 #include "resources/catalogue.h"
@@ -29,7 +30,7 @@ void setLabel(int controlId, MessageId text) {
 
 void formatWindowTitle(char16_t* buffer, int capacity) {
     // Not from the catalogue: the same in both languages, and it carries the image's version.
-    formatMessageText(buffer, capacity, u"ZELMARIN %s Firmware Updater %u.%u %s", modelName,
+    formatMessageText(buffer, capacity, u"ZELMARIN %s Firmware Updater %u.%u %s", escModelName,
                       static_cast<std::uint32_t>(imageFirmwareVersion >> 8),
                       static_cast<std::uint32_t>(imageFirmwareVersion & 0xFF), u"");
 }

@@ -2,11 +2,6 @@
 // platform window delivers its events here.
 #pragma once
 
-#include "link/device_table.h"
-
-// The window title, the same in both languages.
-inline constexpr const char16_t* modelName = acceptedEscModels[0].name;
-
 // Builds "ZELMARIN MIRALO 60 Firmware Updater 2.0 " into `buffer` (256 wide characters).
 void formatWindowTitle(char16_t* buffer, int capacity);
 

@@ -1,5 +1,6 @@
 #include "update/update_procedure.h"
 
+#include "base/wide_text.h"
 #include "link/commands.h"
 #include "link/pause.h"
 #include "resources/catalogue.h"
@@ -18,13 +19,6 @@ constexpr std::uint32_t lockSet = 1;
 constexpr std::uint32_t lockReset = 0;
 constexpr std::uint32_t flashWritable = 0;
 constexpr std::uint32_t flashProtected = 1;
-
-void appendBounded(char16_t* buffer, int capacity, const char16_t* text) {
-    int length = 0;
-    while (length < capacity - 1 && buffer[length] != u'\0') ++length;
-    for (int i = 0; text[i] != u'\0' && length < capacity - 1; ++i) buffer[length++] = text[i];
-    buffer[length] = u'\0';
-}
 
 // Ends the update at a failed step: the failure text of that step under the common caption.
 void failStep(CommandResult result, MessageId failureText, std::uint32_t lastError) {

@@ -18,7 +18,7 @@
 #include "link/hidraw/report_descriptor.h"
 #include "link/keep_alive.h"
 #include "link/device_table.h"
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "resources/dialog_template.h"
 #include "resources/message_table.h"
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 namespace {
 

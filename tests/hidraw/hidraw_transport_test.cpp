@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/device_table.h"
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "resources/catalogue.h"
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 // The text of `id` in `language`, fetched the way the program fetches it.
 inline std::u16string message(MessageId id, Language language) {

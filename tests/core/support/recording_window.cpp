@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/utf_text.h"
+#include "base/utf_text.h"
 
 #include <cstdint>
 
