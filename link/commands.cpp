@@ -32,9 +32,9 @@ CommandResult echoResult(const ReportFrame& reply, std::uint8_t requested) {
 }
 
 // Commands whose reply only says whether the ESC took them.
-CommandResult plainEscCommand(UnitConnection& connection, ReportFrame& request, bool pauseBeforeReply) {
+CommandResult plainEscCommand(UnitConnection& connection, ReportFrame& request, std::uint32_t replyDelayMs = 0) {
     ReportFrame reply;
-    const CommandResult exchanged = exchangeReports(connection, request, reply, pauseBeforeReply);
+    const CommandResult exchanged = exchangeReports(connection, request, reply, replyDelayMs);
     if (exchanged != resultOk) return exchanged;
     return isErrorReply(reply) ? status32(reply) : resultOk;
 }
@@ -44,7 +44,7 @@ CommandResult plainEscCommand(UnitConnection& connection, ReportFrame& request, 
 CommandResult queryIdentity(UnitConnection& connection, ReportFrame& reply) {
     ReportFrame request;
     beginRequest(request, command::queryIdentity, 0);
-    return exchangeReports(connection, request, reply, false);
+    return exchangeReports(connection, request, reply);
 }
 
 CommandResult readUnitInfo(UnitConnection& connection, std::uint32_t (&words)[3]) {
@@ -52,7 +52,7 @@ CommandResult readUnitInfo(UnitConnection& connection, std::uint32_t (&words)[3]
     ReportFrame reply;
     beginRequest(request, command::readUnitInfo, 12);
     putLe32(&request[4], unitInfoAddress);
-    const CommandResult exchanged = exchangeReports(connection, request, reply, false);
+    const CommandResult exchanged = exchangeReports(connection, request, reply);
     if (exchanged != resultOk) return exchanged;
     // A unit command has no error reply: byte 1 is not looked at.
     for (int word = 0; word < 3; ++word) words[word] = readLe32(&reply[4 + 4 * word]);
@@ -65,7 +65,7 @@ CommandResult setSystemLock(UnitConnection& connection, std::uint32_t state) {
     ReportFrame reply;
     beginRequest(request, command::setSystemLock, 1);
     request[3] = requested;
-    const CommandResult exchanged = exchangeReports(connection, request, reply, false);
+    const CommandResult exchanged = exchangeReports(connection, request, reply);
     if (exchanged != resultOk) return exchanged;
     return echoResult(reply, requested);
 }
@@ -76,7 +76,7 @@ CommandResult setEscWriteProtection(UnitConnection& connection, std::uint32_t st
     ReportFrame reply;
     beginRequest(request, command::setEscWriteProtection, 1);
     request[3] = requested;
-    const CommandResult exchanged = exchangeReports(connection, request, reply, false);
+    const CommandResult exchanged = exchangeReports(connection, request, reply);
     if (exchanged != resultOk) return exchanged;
     if (isErrorReply(reply)) return status32(reply);
     return echoResult(reply, requested);
@@ -86,7 +86,7 @@ CommandResult eraseEscFirmware(UnitConnection& connection) {
     ReportFrame request;
     beginRequest(request, command::eraseEscFirmware, 4);
     putLe32(&request[4], flashGuardWord);
-    return plainEscCommand(connection, request, true);
+    return plainEscCommand(connection, request, eraseReplyDelayMs);
 }
 
 CommandResult setWriteAddress(UnitConnection& connection) {
@@ -95,7 +95,7 @@ CommandResult setWriteAddress(UnitConnection& connection) {
     request[3] = 1;
     putLe32(&request[4], 0);
     putLe32(&request[8], flashGuardWord);
-    return plainEscCommand(connection, request, false);
+    return plainEscCommand(connection, request);
 }
 
 CommandResult writeDataBlock(UnitConnection& connection, const std::uint8_t* block, std::uint32_t wordCount) {
@@ -106,7 +106,7 @@ CommandResult writeDataBlock(UnitConnection& connection, const std::uint8_t* blo
     ReportFrame request;
     beginRequest(request, command::writeDataBlock, static_cast<std::uint8_t>(byteCount));
     if (byteCount > 0) std::memcpy(&request[4], block, byteCount);
-    return plainEscCommand(connection, request, false);
+    return plainEscCommand(connection, request);
 }
 
 CommandResult readEscInfo(UnitConnection& connection, std::uint8_t (&destination)[32]) {
@@ -115,7 +115,7 @@ CommandResult readEscInfo(UnitConnection& connection, std::uint8_t (&destination
     beginRequest(request, command::readEscInfo, 8);
     putLe32(&request[4], 0x00000020);
     putLe32(&request[8], 0xFFFFFFE0);
-    const CommandResult exchanged = exchangeReports(connection, request, reply, false);
+    const CommandResult exchanged = exchangeReports(connection, request, reply);
     if (exchanged != resultOk) return exchanged;
     if (isErrorReply(reply)) return status16(reply);
     std::memcpy(destination, &reply[4], sizeof destination);
@@ -126,7 +126,7 @@ CommandResult readEscType(UnitConnection& connection, std::uint8_t (&destination
     ReportFrame request;
     ReportFrame reply;
     beginRequest(request, command::readEscType, 0);
-    const CommandResult exchanged = exchangeReports(connection, request, reply, false);
+    const CommandResult exchanged = exchangeReports(connection, request, reply);
     if (exchanged != resultOk) return exchanged;
     if (isErrorReply(reply)) return status16(reply);
     std::memcpy(destination, &reply[4], sizeof destination);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "link/report_exchange.h"
 #include "link/unit_connection.h"
 
 namespace command {

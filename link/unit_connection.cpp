@@ -1,11 +1,7 @@
-// The connection record, its reset and the one-request, one-reply exchange.
+// The connection record and its reset.
 #include "link/unit_connection.h"
 
-#include <cstring>
-
 #include "link/byte_order.h"
-#include "link/commands.h"
-#include "link/pause.h"
 
 UnitConnection unitConnection = {invalidDeviceHandle, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, 0};
 
@@ -31,28 +27,4 @@ void resetConnection(UnitConnection& connection) {
     if (unitIsOpen(connection)) hidTransport().close(connection.handle);
     delete[] connection.devicePath;
     emptyConnection(connection);
-}
-
-CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, ReportFrame& reply,
-                              bool pauseBeforeReply) {
-    if (!unitIsOpen(connection)) return resultNoUnit;
-    // Whatever the record holds, nothing is written or read beyond the frames.
-    if (!fitsReportFrame(connection.outputReportLength) || !fitsReportFrame(connection.inputReportLength))
-        return resultNoUnit;
-
-    HidTransport& transport = hidTransport();
-    const bool written = transport.writeReport(connection.handle, request, connection.outputReportLength);
-    noteUnitContact();
-    if (!written) return resultWriteFailed;
-
-    // The erase only answers once the ESC has had time for it.
-    if (pauseBeforeReply) pauseMs(eraseReplyDelayMs);
-
-    // A short reply must not show bytes of an earlier one.
-    std::memset(reply, 0, reportFrameSize);
-    reply[0] = replyReportId;
-    const bool read = transport.readReport(connection.handle, reply, connection.inputReportLength);
-    noteUnitContact();
-    if (!read) return resultReadFailed;
-    return resultOk;
 }

@@ -1,5 +1,4 @@
-// The one connection record of the open programming unit, its reset, and the one-request,
-// one-reply exchange that every command uses.
+// The one connection record of the open programming unit and its reset.
 #pragma once
 
 #include <cstdint>
@@ -58,14 +57,3 @@ bool unitIsOpen(const UnitConnection& connection);
 void emptyConnection(UnitConnection& connection);
 // Closes the handle if valid, frees the path, zeroes everything, invalidates the handle.
 void resetConnection(UnitConnection& connection);
-
-using ReportFrame = std::uint8_t[reportFrameSize];
-
-// A report length the frames can carry; 0 would move no report at all.
-constexpr bool fitsReportFrame(std::uint32_t length) { return length > 0 && length <= reportFrameSize; }
-
-// One write of outputReportLength bytes, then (after 1000 ms when pauseBeforeReply is set,
-// for the erase) one read of inputReportLength bytes into `reply`, whose byte 0 is set to 2
-// and the rest zeroed first. Result 0, -1 (no unit or unusable lengths), -2 or -3.
-CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, ReportFrame& reply,
-                              bool pauseBeforeReply);

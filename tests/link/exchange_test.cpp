@@ -34,7 +34,7 @@ TEST_F(ExchangeTest, EveryCommandOnAnEmptyRecordSendsNothing) {
     for (std::size_t i = 0; i < everyCommand.size(); ++i) EXPECT_EQ(everyCommand[i](connection), resultNoUnit) << i;
     ReportFrame request = {1, 0x08};
     ReportFrame reply;
-    EXPECT_EQ(exchangeReports(connection, request, reply, false), resultNoUnit);
+    EXPECT_EQ(exchangeReports(connection, request, reply), resultNoUnit);
     EXPECT_EQ(unit.openAttempts + unit.writeAttempts + unit.readAttempts, 0u);
     EXPECT_TRUE(clock.pauses.empty());
 }
@@ -134,7 +134,7 @@ TEST_F(ExchangeTest, LengthsOutsideTheFramesAreRefusedWithNothingSent) {
         connection.inputReportLength = input;
         ReportFrame request = {1, 0x08};
         ReportFrame reply;
-        EXPECT_EQ(exchangeReports(connection, request, reply, false), resultNoUnit) << output << "/" << input;
+        EXPECT_EQ(exchangeReports(connection, request, reply), resultNoUnit) << output << "/" << input;
     }
     EXPECT_EQ(unit.writeAttempts, writesBefore);
 }
@@ -147,7 +147,7 @@ TEST_F(ExchangeTest, AShortReplyIsZeroFilledBehindItsReportId) {
     ReportFrame reply;
     std::memset(reply, 0xEE, sizeof reply);
 
-    ASSERT_EQ(exchangeReports(connection, request, reply, false), resultOk);
+    ASSERT_EQ(exchangeReports(connection, request, reply), resultOk);
     EXPECT_EQ(reply[0], 2);
     EXPECT_EQ(reply[1], 0x22);
     EXPECT_TRUE(std::all_of(reply + 20, reply + 60, [](std::uint8_t b) { return b == 0; }));
