@@ -9,6 +9,7 @@
 #include "link/keep_alive.h"
 #include "sim/simulated_time.h"
 #include "tests/core/support/core_fixture.h"
+#include "tests/core/support/update_figures.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
 #include "ui/main_dialog.h"
@@ -86,11 +87,11 @@ TEST_F(EventsDuringWaitsTest, DuringThePausesNothingActsAndTheUpdateSucceeds) {
     useClock(&clock);
 
     expectNothingActedUpon(opensBefore);
-    EXPECT_EQ(unit.simUnit().writtenImage().size(), 23552u);
+    EXPECT_EQ(unit.simUnit().writtenImage().size(), shippedImageLength());
     EXPECT_TRUE(unitIsOpen(unitConnection));
     EXPECT_EQ(window.text(control::hintBox), u"The update of the ESC was successful!");
     // Served through every pause of the update: at least once per block.
-    EXPECT_GE(restless.servings, 491);
+    EXPECT_GE(restless.servings, static_cast<int>(blocksFor(shippedImageLength())));
 }
 
 TEST_F(EventsDuringWaitsTest, DuringASlowReplyNothingActsAndTheTimeoutIsReported) {

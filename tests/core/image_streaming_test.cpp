@@ -51,8 +51,7 @@ TEST_F(StreamingTest, ImagesOfEveryShapeArriveWholeWithoutAnEmptyBlock) {
         SCOPED_TRACE(c.length);
         CaseTransport stage(transport, window.calls);
         SimTransport& fresh = stage.sim;
-        SimInterface& unit = fresh.addUnit(unitPath);
-        evaluateConnectionState(true);
+        SimInterface& unit = openReadyUnit(stage);
         const std::vector<std::uint8_t> bytes = countingBytes(c.length);
         image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
         overrideFirmwareImage(&image_);
@@ -87,9 +86,7 @@ TEST_F(StreamingTest, DamagedImageEndsBeforeAnyCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CaseTransport stage(transport, window.calls);
-        SimTransport& fresh = stage.sim;
-        SimInterface& unit = fresh.addUnit(unitPath);
-        evaluateConnectionState(true);
+        SimInterface& unit = openReadyUnit(stage);
         const std::uint32_t writesBefore = unit.writeAttempts;
         image_ = c.image;
         overrideFirmwareImage(&image_);
@@ -154,9 +151,7 @@ TEST_F(StreamingTest, WindowsAreRaisedOnceWhenOursFirstHasTheForeground) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CaseTransport stage(transport, window.calls);
-        SimTransport& fresh = stage.sim;
-        fresh.addUnit(unitPath);
-        evaluateConnectionState(true);
+        openReadyUnit(stage);
         image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
         overrideFirmwareImage(&image_);
         window.clearRecord();

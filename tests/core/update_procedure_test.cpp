@@ -10,6 +10,7 @@
 #include "link/commands.h"
 #include "resources/resource_data.h"
 #include "tests/core/support/core_fixture.h"
+#include "tests/core/support/update_figures.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
 #include "update/firmware_image.h"
@@ -69,32 +70,49 @@ protected:
     }
 };
 
+// The figures of the shipped image as the update's design states them, worked out from the
+// block size, the image's length and the pauses.
+TEST(UpdateFiguresTest, TheShippedImageMakes491BlocksAnd14900MsOfPauses) {
+    EXPECT_EQ(shippedImageLength(), 23552u);
+    EXPECT_EQ(blocksFor(shippedImageLength()), 491u);
+    EXPECT_EQ(updatePausesMs(shippedImageLength()), 14900u);
+    const struct {
+        std::uint32_t blocks;
+        int bar;
+    } bars[] = {{1, 0}, {4, 0}, {5, 1}, {246, 50}, {486, 99}, {490, 99}, {491, 100}};
+    for (const auto& b : bars) EXPECT_EQ(progressAfter(b.blocks, shippedImageLength()), b.bar) << b.blocks;
+    EXPECT_EQ(blocksFor(96), 2u) << "no empty block after a multiple of 48";
+    EXPECT_EQ(blocksFor(4), 1u);
+}
+
 TEST_F(UpdateTest, WholeUpdateSendsTheImageWithItsPausesAndShowsSuccess) {
     SimInterface& unit = openReadyUnit();
     runUpdate();
 
     std::vector<std::string> expected = {"send 0b",    "pause 20",   "send 20",  "pause 20", "send 1e",
                                          "pause 1000", "pause 4000", "pause 20", "send 1f",  "pause 20"};
-    for (int block = 0; block < 491; ++block) {
+    const std::uint32_t length = shippedImageLength();
+    const std::uint32_t blocks = blocksFor(length);
+    for (std::uint32_t block = 0; block < blocks; ++block) {
         expected.push_back("send 1b");
         expected.push_back("pause 20");
     }
     expected.push_back("send 20");
     expected.push_back("send 0b");
     EXPECT_EQ(pacing(), expected);
-    EXPECT_EQ(clock.totalMs, 14900u);
+    EXPECT_EQ(clock.totalMs, updatePausesMs(length));
 
     EXPECT_EQ(unit.simUnit().writtenImage(), shippedImage());
     EXPECT_FALSE(unit.simUnit().systemLocked());
     EXPECT_TRUE(unit.simUnit().escWriteProtected());
-    // 490 full blocks, then 32 bytes as 8 words.
+    // Full blocks, then the short rest as whole words.
     std::vector<std::uint8_t> lengthBytes;
     for (const SimReportRecord& request : sim.requests()) {
         if (request.bytes[1] == command::writeDataBlock) lengthBytes.push_back(request.bytes[2]);
     }
-    ASSERT_EQ(lengthBytes.size(), 491u);
-    EXPECT_EQ(std::count(lengthBytes.begin(), lengthBytes.end() - 1, 48), 490);
-    EXPECT_EQ(lengthBytes.back(), 32);
+    ASSERT_EQ(lengthBytes.size(), blocks);
+    EXPECT_EQ(std::count(lengthBytes.begin(), lengthBytes.end() - 1, blockBytes), blocks - 1);
+    EXPECT_EQ(lengthBytes.back(), length - (blocks - 1) * blockBytes);
 
     ASSERT_EQ(window.progressWindows.size(), 1u);
     const RecordedProgressWindow& progress = window.progressWindows[0];
@@ -105,13 +123,10 @@ TEST_F(UpdateTest, WholeUpdateSendsTheImageWithItsPausesAndShowsSuccess) {
     EXPECT_EQ(progress.height, 50);
     EXPECT_TRUE(progress.destroyed);
     const std::vector<int>& positions = progress.positions;
-    ASSERT_EQ(positions.size(), 492u);  // 0 before the first block, then one per block
-    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-    for (int block : {0, 1, 2, 3, 4}) EXPECT_EQ(positions[block], 0) << block;
-    EXPECT_EQ(positions[5], 1);
-    EXPECT_EQ(positions[246], 50);
-    for (int block = 486; block <= 490; ++block) EXPECT_EQ(positions[block], 99) << block;
-    EXPECT_EQ(positions[491], 100);
+    ASSERT_EQ(positions.size(), blocks + 1);  // 0 before the first block, then one per block
+    for (std::uint32_t block = 0; block <= blocks; ++block)
+        EXPECT_EQ(positions[block], progressAfter(block, length)) << block;
+    EXPECT_EQ(positions.back(), 100);
     // The progress window is gone before the closing commands.
     EXPECT_LT(indexOf("destroy " + std::to_string(progress.ref)), indexOf("send 20", indexOf("send 1b")));
 
@@ -155,11 +170,8 @@ TEST_F(UpdateTest, VersionWarningForTheSameOrANewerFirmwareOnly) {
         SimTransport& fresh = stage.sim;
         SimUnitConfig config;
         config.escFirmwareVersion = c.installed;
-        SimInterface& unit = fresh.addUnit(unitPath, config);
-        evaluateConnectionState(true);
-        ASSERT_TRUE(unitIsOpen(unitConnection));
+        SimInterface& unit = openReadyUnit(stage, config);
         const std::uint32_t requestsBefore = unit.writes;
-        window.clearRecord();
         // OK at the confirmation, No at the warning if there is one.
         window.boxAnswers = {BoxAnswer::Ok, BoxAnswer::No};
         runUpdate();
@@ -210,6 +222,7 @@ SimFault withError(SimFault fault, std::uint32_t errorCode) {
 
 TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
     const std::uint32_t primed = simError::notFound;
+    const std::uint32_t lastBlock = blocksFor(shippedImageLength());
     const FailureCase cases[] = {
         {"lock not confirmed", SimFault::at(SimFaultKind::wrongEcho, command::setSystemLock), msg::lockFailed, 1627,
          primed, 1, false, true, 0},
@@ -222,19 +235,21 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
         {"erase reply lost", withError(SimFault::at(SimFaultKind::readFails, command::eraseEscFirmware), 5),
          msg::eraseFailed, -3, 5, 3, true, false, 20 + 20 + 1000 + 4000},
         {"address refused", SimFault::errorAt(command::setWriteAddress, 0xDEADBEEF), msg::setAddressFailed,
-         static_cast<std::int32_t>(0xDEADBEEF), primed, 4, true, false, 5060},
-        {"block 1 refused", SimFault::errorAtBlock(1, 0x77), msg::writeBlockFailed, 0x77, primed, 5, true, false, 5080},
+         static_cast<std::int32_t>(0xDEADBEEF), primed, 4, true, false, pausesBeforeFirstBlockMs - 20},
+        {"block 1 refused", SimFault::errorAtBlock(1, 0x77), msg::writeBlockFailed, 0x77, primed,
+         commandsBeforeFirstBlock + 1, true, false, pausesBeforeFirstBlockMs},
         {"block 246 reply lost", withError(SimFault::atBlock(SimFaultKind::readFails, 246), simError::ioFailed),
-         msg::writeBlockFailed, -3, simError::ioFailed, 4 + 246, true, false, 5080 + 245 * 20},
-        {"unit pulled out at block 491", SimFault::atBlock(SimFaultKind::unplugAtRequest, 491), msg::writeBlockFailed,
-         -2, simError::deviceGone, 4 + 491, true, false, 5080 + 490 * 20},
+         msg::writeBlockFailed, -3, simError::ioFailed, commandsBeforeFirstBlock + 246, true, false,
+         pausesBeforeFirstBlockMs + 245 * pauseAfterBlockMs},
+        {"unit pulled out at the last block", SimFault::atBlock(SimFaultKind::unplugAtRequest, lastBlock),
+         msg::writeBlockFailed, -2, simError::deviceGone, commandsBeforeFirstBlock + lastBlock, true, false,
+         pausesBeforeFirstBlockMs + (lastBlock - 1) * pauseAfterBlockMs},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         CaseTransport stage(transport, window.calls);
         SimTransport& fresh = stage.sim;
-        SimInterface& unit = fresh.addUnit(unitPath);
-        evaluateConnectionState(true);
+        SimInterface& unit = openReadyUnit(stage);
         ASSERT_TRUE(unitIsOpen(unitConnection));
         const std::uint32_t identificationWrites = unit.writeAttempts;
         unit.simUnit().addFault(c.fault);
@@ -275,14 +290,11 @@ TEST_F(UpdateTest, FailedStreamLeavesTheBarAtTheLastAcceptedBlock) {
     const struct {
         std::uint32_t failingBlock;
         int lastPosition;
-    } cases[] = {{1, 0}, {6, 1}, {246, 49}, {491, 99}};
+    } cases[] = {{1, 0}, {6, 1}, {246, 49}, {blocksFor(shippedImageLength()), 99}};
     for (const auto& c : cases) {
         CaseTransport stage(transport, window.calls);
-        SimTransport& fresh = stage.sim;
-        SimInterface& unit = fresh.addUnit(unitPath);
-        evaluateConnectionState(true);
+        SimInterface& unit = openReadyUnit(stage);
         unit.simUnit().addFault(SimFault::errorAtBlock(c.failingBlock, 0x10));
-        window.clearRecord();
         runUpdate();
         ASSERT_EQ(window.progressWindows.size(), 1u);
         const std::vector<int>& positions = window.progressWindows[0].positions;

@@ -55,6 +55,15 @@ SimInterface& CoreTest::addUnit(const SimUnitConfig& config, const std::u16strin
     return sim.addUnit(path, config);
 }
 
+SimInterface& CoreTest::openReadyUnit(CaseTransport& stage, const SimUnitConfig& config) {
+    SimInterface& unit = stage.sim.addUnit(unitPath, config);
+    evaluateConnectionState(true);
+    EXPECT_TRUE(unitIsOpen(unitConnection));
+    EXPECT_TRUE(window.isEnabled(1002));
+    window.clearRecord();
+    return unit;
+}
+
 SimInterface& CoreTest::openReadyUnit(const SimUnitConfig& config) {
     SimInterface& unit = addUnit(config);
     evaluateConnectionState(true);

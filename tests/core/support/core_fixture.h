@@ -70,6 +70,8 @@ protected:
     SimInterface& addUnit(const SimUnitConfig& config = {}, const std::u16string& path = unitPath);
     // The first evaluation with a ready unit plugged in; the timeline starts empty afterwards.
     SimInterface& openReadyUnit(const SimUnitConfig& config = {});
+    // The same on a case's own transport, for one row of a table.
+    SimInterface& openReadyUnit(CaseTransport& stage, const SimUnitConfig& config = {});
 
     // Device broadcasts as the window delivers them.
     int deliver(std::uint32_t eventCode, const std::u16string& path, std::uint32_t deviceType = 5);
