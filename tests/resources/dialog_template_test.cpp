@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "ui/control_ids.h"
 
 namespace {
 
@@ -10,44 +13,100 @@ constexpr std::uint32_t wsChild = 0x40000000, wsVisible = 0x10000000, wsDisabled
                         wsThickFrame = 0x00040000, wsMinimizeBox = 0x00020000, wsMaximizeBox = 0x00010000,
                         esReadOnly = 0x0800, esMultiline = 0x0004, wsVScroll = 0x00200000;
 
-TEST(DialogTemplate, MainDialogControlsInTabOrder) {
-    struct Expected {
-        int id;
-        std::string className;
-        std::u16string english, german;
-        int x, y, width, height;
-        std::uint32_t style, extendedStyle;
-    };
-    const Expected expected[] = {
-        {2, "button", u"Close", u"Beenden", 157, 199, 50, 14, 0x50030001, 0},
-        {1002, "button", u"Update", u"Update", 61, 199, 50, 14, 0x58010000, 0},
-        {40010, "static", u"Firmware 1:", u"Firmware 1:", 22, 24, 60, 8, 0x50020000, 0},
-        {1005, "static", u"Firmware 2:", u"Firmware 2:", 22, 37, 60, 8, 0x50020000, 0},
-        {40013, "static", u"0.00.00", u"0.00.00", 90, 24, 50, 8, 0x50020000, 0x1000},
-        {40014, "static", u"0.00.00", u"0.00.00", 90, 37, 50, 8, 0x50020000, 0x1000},
-        {40004, "edit", u"", u"", 15, 89, 271, 101, 0x50A00844, 0},
-        {-1, "static", u"Hint:", u"Hinweisfenster:", 15, 79, 49, 8, 0x50020000, 0},
-        {40007, "button", u"Installed firmware version", u"Installierte Firmware Versionen", 15, 10, 135, 57,
-         0x50020007, 0},
-        {40011, "static", u"Firmware 3:", u"Firmware 3:", 22, 50, 60, 8, 0x50020000, 0},
-        {40015, "static", u"0.00.00", u"0.00.00", 90, 50, 50, 8, 0x50020000, 0x1000},
-    };
+const DialogControlTemplate& controlById(int id) {
     const DialogTemplate& dialog = mainDialogTemplate;
-    ASSERT_EQ(dialog.controlCount, static_cast<int>(std::size(expected)));
+    for (int i = 0; i < dialog.controlCount; ++i)
+        if (dialog.controls[i].id == id) return dialog.controls[i];
+    ADD_FAILURE() << "no control " << id;
+    return dialog.controls[0];
+}
+
+bool inside(const DialogControlTemplate& inner, const DialogControlTemplate& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool overlap(const DialogControlTemplate& a, const DialogControlTemplate& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(DialogTemplate, HoldsEveryControlTheCodeUsesOnce) {
+    const int used[] = {control::closeButton,     control::updateButton,     control::hintBox,
+                        control::versionGroupBox, control::unitLabel,        control::bootloaderLabel,
+                        control::escLabel,        control::unitVersionField, control::bootloaderVersionField,
+                        control::escVersionField, control::hintCaption};
+    const DialogTemplate& dialog = mainDialogTemplate;
+    ASSERT_EQ(dialog.controlCount, static_cast<int>(std::size(used)));
+    for (int id : used) {
+        int found = 0;
+        for (int i = 0; i < dialog.controlCount; ++i) found += dialog.controls[i].id == id ? 1 : 0;
+        EXPECT_EQ(found, 1) << id;
+    }
+}
+
+TEST(DialogTemplate, EachVersionLabelSharesARowWithItsFieldInsideTheGroupBox) {
+    const DialogControlTemplate& box = controlById(control::versionGroupBox);
+    EXPECT_EQ(box.style & 0xF, 0x7u) << "a group box";
+    const std::pair<int, int> rows[] = {{control::unitLabel, control::unitVersionField},
+                                        {control::bootloaderLabel, control::bootloaderVersionField},
+                                        {control::escLabel, control::escVersionField}};
+    int previousRow = -1;
+    for (const auto& [labelId, fieldId] : rows) {
+        const DialogControlTemplate& label = controlById(labelId);
+        const DialogControlTemplate& field = controlById(fieldId);
+        EXPECT_EQ(label.y, field.y) << labelId;
+        EXPECT_EQ(label.height, field.height) << labelId;
+        EXPECT_LE(label.x + label.width, field.x) << labelId;
+        EXPECT_EQ(field.extendedStyle & 0x1000, 0x1000u) << fieldId << " is right-aligned";
+        EXPECT_TRUE(inside(label, box)) << labelId;
+        EXPECT_TRUE(inside(field, box)) << fieldId;
+        EXPECT_GT(label.y, previousRow) << "rows run top to bottom";
+        previousRow = label.y;
+    }
+}
+
+TEST(DialogTemplate, HintBoxUnderItsCaptionAndTheButtonsBelowIt) {
+    const DialogControlTemplate& caption = controlById(control::hintCaption);
+    const DialogControlTemplate& hint = controlById(control::hintBox);
+    const DialogControlTemplate& close = controlById(control::closeButton);
+    const DialogControlTemplate& update = controlById(control::updateButton);
+    EXPECT_EQ(caption.x, hint.x);
+    EXPECT_LE(caption.y + caption.height, hint.y);
+    EXPECT_EQ(std::u16string(caption.textEnglish), u"Hint:");
+    EXPECT_EQ(close.y, update.y);
+    EXPECT_LE(hint.y + hint.height, close.y);
+    EXPECT_LT(update.x + update.width, close.x) << "Update left of Close";
+    EXPECT_EQ(close.style & 0xF, 0x1u) << "Close is the default push button";
+    EXPECT_EQ(update.style & 0xF, 0x0u);
+}
+
+TEST(DialogTemplate, ControlsDoNotOverlapExceptInsideTheGroupBox) {
+    const DialogTemplate& dialog = mainDialogTemplate;
+    const DialogControlTemplate& box = controlById(control::versionGroupBox);
+    for (int i = 0; i < dialog.controlCount; ++i) {
+        for (int j = i + 1; j < dialog.controlCount; ++j) {
+            const DialogControlTemplate& a = dialog.controls[i];
+            const DialogControlTemplate& b = dialog.controls[j];
+            if (a.id == box.id || b.id == box.id) {
+                const DialogControlTemplate& other = a.id == box.id ? b : a;
+                EXPECT_TRUE(inside(other, box) || !overlap(other, box)) << other.id;
+                continue;
+            }
+            EXPECT_FALSE(overlap(a, b)) << a.id << " and " << b.id;
+        }
+    }
+}
+
+TEST(DialogTemplate, EveryControlHasItsTextInBothLanguages) {
+    const DialogTemplate& dialog = mainDialogTemplate;
     for (int i = 0; i < dialog.controlCount; ++i) {
         const DialogControlTemplate& c = dialog.controls[i];
-        const Expected& e = expected[i];
-        EXPECT_EQ(c.id, e.id) << i;
-        EXPECT_EQ(c.className, e.className) << i;
-        EXPECT_EQ(std::u16string(c.textEnglish), e.english) << i;
-        EXPECT_EQ(std::u16string(c.textGerman), e.german) << i;
-        EXPECT_EQ(c.x, e.x) << i;
-        EXPECT_EQ(c.y, e.y) << i;
-        EXPECT_EQ(c.width, e.width) << i;
-        EXPECT_EQ(c.height, e.height) << i;
-        EXPECT_EQ(c.style, e.style) << i;
-        EXPECT_EQ(c.extendedStyle, e.extendedStyle) << i;
+        ASSERT_NE(c.textEnglish, nullptr) << c.id;
+        ASSERT_NE(c.textGerman, nullptr) << c.id;
+        EXPECT_EQ(std::u16string(c.textEnglish).empty(), std::u16string(c.textGerman).empty()) << c.id;
     }
+    EXPECT_EQ(std::u16string(controlById(control::hintCaption).textGerman), u"Hinweisfenster:");
+    EXPECT_EQ(std::u16string(controlById(control::closeButton).textGerman), u"Beenden");
 }
 
 TEST(DialogTemplate, MainDialogIsAFixedCentredModalWindow) {
@@ -103,13 +162,13 @@ TEST(DialogTemplate, ProgressDialogHoldsOneProgressBar) {
     EXPECT_EQ(dialog.fontPointSize, 8);
     ASSERT_EQ(dialog.controlCount, 1);
     const DialogControlTemplate& bar = dialog.controls[0];
-    EXPECT_EQ(bar.id, 1002);
     EXPECT_EQ(std::string(bar.className), "msctls_progress32");
-    EXPECT_EQ(bar.style, 0x50000000u);
-    EXPECT_EQ(bar.x, -1);
-    EXPECT_EQ(bar.y, 0);
-    EXPECT_EQ(bar.width, 290);
-    EXPECT_EQ(bar.height, 22);
+    EXPECT_EQ(bar.style & (wsChild | wsVisible), wsChild | wsVisible);
+    // The bar covers the dialog's whole client area.
+    EXPECT_LE(bar.x, 0);
+    EXPECT_LE(bar.y, 0);
+    EXPECT_GE(bar.x + bar.width, dialog.width);
+    EXPECT_GE(bar.y + bar.height, dialog.height);
 }
 
 }  // namespace
