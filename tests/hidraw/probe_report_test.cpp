@@ -1,5 +1,5 @@
 // The probe's listing and identification output, against the simulated transport.
-#include "tools/probe_report.h"
+#include "tools/probe/probe_report.h"
 
 #include <gtest/gtest.h>
 

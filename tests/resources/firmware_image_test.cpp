@@ -5,7 +5,7 @@
 #include <string>
 
 #include "resources/resource_data.h"
-#include "resources/tools/sha256.h"
+#include "tools/generators/sha256.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "resources/tools/sha256.h"
+#include "tools/generators/sha256.h"
 
 namespace {
 

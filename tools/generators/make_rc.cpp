@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf_text.h"
 #include "resources/dialog_template.h"
 #include "resources/message_table.h"
-#include "base/utf_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "link/hidraw/hidraw_transport.h"
 #include "link/unit_connection.h"
-#include "tools/probe_report.h"
+#include "tools/probe/probe_report.h"
 
 int main() {
     emptyConnection(unitConnection);

@@ -1,13 +1,13 @@
-#include "tools/probe_report.h"
+#include "tools/probe/probe_report.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/discovery.h"
-#include "base/utf_text.h"
 
 namespace {
 

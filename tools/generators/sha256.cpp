@@ -1,4 +1,4 @@
-#include "resources/tools/sha256.h"
+#include "tools/generators/sha256.h"
 
 #include <array>
 
