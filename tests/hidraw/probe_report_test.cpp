@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "link/commands.h"
 #include "link/device_table.h"
 #include "sim/sim_transport.h"
+#include "tools/probe/probe_options.h"
 
 namespace {
 
@@ -107,6 +109,42 @@ TEST(ProbeReport, ReportsFailedIdentificationAndMissingUnit) {
                   "HID interfaces:\n"
                   "/dev/hidraw0 046D:B010 in=8 out=8\n"
                   "no programming unit found\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbeOptions, HelpVersionAndEverythingElse) {
+    const struct {
+        std::vector<const char*> args;
+        int exitAt;
+        const char* outStart;  // what standard output starts with ("" for nothing)
+        const char* errStart;
+    } cases[] = {
+        {{"miralo60-probe"}, -1, "", ""},
+        {{"miralo60-probe", "--help"}, 0, "Usage: miralo60-probe [--help] [--version]\n", ""},
+        {{"miralo60-probe", "--version"}, 0, "miralo60-probe 2.0\n", ""},
+        {{"miralo60-probe", "-h"}, 2, "", "Usage: miralo60-probe [--help] [--version]\n"},
+        {{"miralo60-probe", "--help", "--version"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "/dev/hidraw0"}, 2, "", "Usage:"},
+        {{"miralo60-probe", ""}, 2, "", "Usage:"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const ProbeOptions options = parseProbeOptions(static_cast<int>(c.args.size()), c.args.data(), out, err);
+        const std::string trace = c.args.size() > 1 ? c.args[1] : "(none)";
+        EXPECT_EQ(options.exitAt, c.exitAt) << trace;
+        EXPECT_EQ(out.str().rfind(c.outStart, 0), 0u) << trace << ": " << out.str();
+        EXPECT_EQ(err.str().rfind(c.errStart, 0), 0u) << trace << ": " << err.str();
+        if (std::string(c.outStart).empty()) {
+            EXPECT_EQ(out.str(), "") << trace;
+        }
+        if (std::string(c.errStart).empty()) {
+            EXPECT_EQ(err.str(), "") << trace;
+        }
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include "link/hidraw/hidraw_transport.h"
 #include "link/unit_connection.h"
+#include "tools/probe/probe_options.h"
 #include "tools/probe/probe_report.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const ProbeOptions options = parseProbeOptions(argc, argv, std::cout, std::cerr);
+    if (options.exitAt >= 0) return options.exitAt;
     emptyConnection(unitConnection);
     HidrawTransport transport;
     return runProbe(transport, std::cout);

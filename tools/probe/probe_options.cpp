@@ -1,0 +1,37 @@
+#include "tools/probe/probe_options.h"
+
+#include <cstring>
+
+#include "version.h"
+
+namespace {
+
+constexpr char usage[] = "Usage: miralo60-probe [--help] [--version]\n";
+
+constexpr char help[] =
+    "Lists the HID interfaces of this computer, one line each (PATH VVVV:PPPP in=N out=M,\n"
+    "or PATH open-failed: REASON), then identifies the TUNEPUCK or TUNE-CUBE programming unit\n"
+    "that the MIRALO 60 firmware updater would take, and the ESC behind it.\n"
+    "It sends the unit nothing but what identification sends, and changes nothing.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when a unit was identified, 1 when none was found or identification\n"
+    "failed, 2 for a wrong argument.\n";
+
+}  // namespace
+
+ProbeOptions parseProbeOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (argc <= 1) return {};
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        out << usage << help;
+        return {0};
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        out << "miralo60-probe " << miraloVersion << "\n";
+        return {0};
+    }
+    err << usage << "Try 'miralo60-probe --help' for more information.\n";
+    return {2};
+}

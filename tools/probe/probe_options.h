@@ -1,0 +1,13 @@
+// The probe's command line, as GNU tools have it: --help and --version, nothing else.
+#pragma once
+
+#include <ostream>
+
+struct ProbeOptions {
+    // -1: go on and probe; otherwise the exit status to end with at once.
+    int exitAt = -1;
+};
+
+// Prints the help or the version to `out`, or a usage line to `err` for anything else
+// (exit status 2).
+ProbeOptions parseProbeOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
