@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   # Linux transport and hot-plug
   libudev-dev
   # hidraw node served through FUSE in the backend test
@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # screenshots under a virtual X server
   xvfb xauth x11-apps imagemagick
+  # the Debian package and its checks
+  lintian appstream desktop-file-utils man-db
   # the Windows build and its tests under Wine
   g++-mingw-w64-x86-64-posix wine wine64 fonts-wine locales
 )

@@ -23,3 +23,6 @@ bash scripts/fuzz.sh
 
 echo "== Windows build under Wine"
 bash scripts/test-windows.sh
+
+echo "== Debian package"
+bash scripts/test-package.sh

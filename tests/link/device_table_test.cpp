@@ -77,4 +77,24 @@ TEST(DeviceTableTest, TheUdevRuleListsExactlyTheTablesUnits) {
     EXPECT_EQ(ruled, table);
 }
 
+// The AppStream metadata offers the program for exactly the table's units.
+TEST(DeviceTableTest, TheAppStreamModaliasesAreExactlyTheTablesUnits) {
+    std::ifstream metainfo(MIRALO_METAINFO_FILE);
+    ASSERT_TRUE(metainfo) << MIRALO_METAINFO_FILE;
+    std::set<std::string> listed;
+    const std::string open = "<modalias>";
+    for (std::string line; std::getline(metainfo, line);) {
+        const auto at = line.find(open);
+        if (at == std::string::npos) continue;
+        listed.insert(line.substr(at + open.size(), line.find("</modalias>") - at - open.size()));
+    }
+    std::set<std::string> table;
+    for (const UnitModel& model : unitModels) {
+        char alias[32];
+        std::snprintf(alias, sizeof alias, "usb:v%04Xp%04Xd*", unitVendorId, model.productId);
+        table.insert(alias);
+    }
+    EXPECT_EQ(listed, table);
+}
+
 }  // namespace
