@@ -16,6 +16,10 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # screenshots under a virtual X server
   xvfb xauth x11-apps imagemagick
+  # the desktop tests and screenshots under real window managers: openbox, mutter (with its
+  # session bus), window lookup and hints from outside (xdotool, xprop, xwininfo), the ping
+  # probe's Xlib
+  openbox mutter dbus-daemon xdotool x11-utils libx11-dev
   # the Debian package and its checks
   lintian appstream desktop-file-utils man-db
   # the Windows build and its tests under Wine

@@ -10,6 +10,7 @@
 #include "link/keep_alive.h"
 #include "resources/catalogue.h"
 #include "ui/qt/main_dialog_window.h"
+#include "ui/qt/outer_geometry_holder.h"
 #include "ui/qt/user_input_blocker.h"
 
 WindowRef windowRefOf(const QWidget* widget) { return reinterpret_cast<WindowRef>(widget); }
@@ -112,9 +113,10 @@ void QtWindowPort::showWindow(WindowRef window) {
 
 WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
                                              std::int32_t height) {
-    // A top-level window owned by the dialog (kept above it, gone with it), with a title and
-    // no close button.
-    auto* window = new QWidget(&dialog_, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A dialog window of the main dialog: transient for it, so the desktop keeps it above the
+    // dialog and gives it no taskbar entry of its own. A title and nothing else: no close,
+    // minimise or maximise command (window managers that honour the Motif hints show none).
+    auto* window = new QWidget(&dialog_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window->setObjectName(QLatin1String(progressWindowName));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(title == nullptr ? QString() : QString::fromUtf16(title));
@@ -129,22 +131,14 @@ WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(bar);
 
-    // The size asked for is the outer one, title bar and frame included. Until the window
-    // manager has framed the new window, the dialog's frame is the best guess for its own.
-    const auto fitOuterSize = [window, x, y, width, height](const QWidget& framed) {
-        const int extraWidth = framed.frameGeometry().width() - framed.geometry().width();
-        const int extraHeight = framed.frameGeometry().height() - framed.geometry().height();
-        window->resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
-        window->move(x, y);
-    };
-    fitOuterSize(dialog_);
+    // Until the window manager has framed the new window, the dialog's frame is the best guess
+    // for its own; the holder fits the window again once its own frame is known.
+    auto* holder = new OuterGeometryHolder(*window, QRect(x, y, width, height));
+    holder->fit(frameMarginsOf(dialog_));
     window->show();
     // Let the window appear now, served as the update's waits serve it: no input, no device
     // notifications.
     keepWindowAlive();
-    if (window->frameGeometry().size() != QSize(width, height) && window->frameGeometry() != window->geometry()) {
-        fitOuterSize(*window);
-    }
     return windowRefOf(window);
 }
 

@@ -1,0 +1,75 @@
+# A private desktop for one run: a virtual X server on a free display and a real window
+# manager (openbox or mutter). Sourced by the desktop tests and the screenshot script.
+#
+#   desktop_start DIR WM   starts both, exports DISPLAY, records the process ids in DIR
+#   desktop_stop DIR       ends what desktop_start started (by those ids), safe to repeat
+#
+# Every step is bounded by a timeout, and the server and the window manager end by themselves
+# after DESKTOP_LIFETIME seconds (default 600) should nothing stop them. A failure returns
+# non-zero with the reason on stderr.
+
+desktop_wait_for() {
+  # desktop_wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+desktop_wm_running() {
+  # An EWMH window manager announces itself on the root window.
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+desktop_start() {
+  local dir=$1 wm=$2
+  mkdir -p "$dir"
+  : >"$dir/pids"
+  # -displayfd: the server picks a free display and writes its number once it is ready.
+  local lifetime=${DESKTOP_LIFETIME:-600}
+  setsid timeout "$lifetime" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  echo "$!" >>"$dir/pids"
+  if ! desktop_wait_for 10 test -s "$dir/display"; then
+    echo "Xvfb did not start (log: $dir/xvfb.log)" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$dir/display")"
+  case "$wm" in
+    openbox)
+      setsid timeout "$lifetime" openbox --sm-disable >"$dir/wm.log" 2>&1 &
+      ;;
+    mutter)
+      # mutter wants a session bus; the dbus daemon ends with the session.
+      setsid timeout "$lifetime" dbus-run-session -- mutter --x11 --replace --sm-disable >"$dir/wm.log" 2>&1 &
+      ;;
+    *)
+      echo "unknown window manager: $wm" >&2
+      return 1
+      ;;
+  esac
+  echo "$!" >>"$dir/pids"
+  if ! desktop_wait_for 20 desktop_wm_running; then
+    echo "$wm did not start on $DISPLAY (log: $dir/wm.log)" >&2
+    return 1
+  fi
+}
+
+desktop_stop() {
+  local dir=$1 pid
+  [ -f "$dir/pids" ] || return 0
+  # Newest first: the window manager before its X server. Each was started with setsid, so its
+  # process group (dbus-run-session's daemon and mutter included) ends with it.
+  for pid in $(tac "$dir/pids"); do
+    kill -TERM -- "-$pid" 2>/dev/null || true
+  done
+  for pid in $(tac "$dir/pids"); do
+    for _ in $(seq 30); do
+      kill -0 -- "-$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
+  : >"$dir/pids"
+}
