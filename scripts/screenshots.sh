@@ -13,7 +13,7 @@ if [ $# -eq 0 ]; then
   cmake --preset default
 fi
 cmake --build "$build" -j 2 --target miralo60-updater-demo
-demo="$build/ui/qt/miralo60-updater-demo"
+demo="$build/demo/miralo60-updater-demo"
 mkdir -p docs
 # shellcheck source=tests/desktop/desktop_session.sh
 source tests/desktop/desktop_session.sh

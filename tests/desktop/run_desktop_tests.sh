@@ -12,7 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build/default}" && pwd)
-demo=$build/ui/qt/miralo60-updater-demo
+demo=$build/demo/miralo60-updater-demo
 probe=$build/tests/desktop/miralo60-ping-probe
 for tool in "$demo" "$probe" Xvfb openbox mutter dbus-run-session xdotool xprop xwininfo import convert; do
   if ! command -v "$tool" >/dev/null; then

@@ -1,6 +1,6 @@
 // The demo's unit: absent at start, plugged in by a timer, its arrival reaching the dialog
 // through the event loop; the failure knob makes the update fail at the chosen block.
-#include "ui/qt/demo_unit.h"
+#include "demo/demo_unit.h"
 
 #include <QPushButton>
 

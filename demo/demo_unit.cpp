@@ -1,4 +1,4 @@
-#include "ui/qt/demo_unit.h"
+#include "demo/demo_unit.h"
 
 #include <QTimer>
 

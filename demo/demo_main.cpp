@@ -8,8 +8,8 @@
 #include "link/keep_alive.h"
 #include "link/pause.h"
 #include "sim/sim_transport.h"
-#include "ui/qt/demo_screenshots.h"
-#include "ui/qt/demo_unit.h"
+#include "demo/demo_screenshots.h"
+#include "demo/demo_unit.h"
 #include "ui/qt/updater_app.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/qt/demo_screenshots.h"
+#include "demo/demo_screenshots.h"
 
 #include <QApplication>
 #include <QMessageBox>
