@@ -10,6 +10,7 @@
 #include "link/pause.h"
 #include "link/unit_connection.h"
 #include "resources/catalogue.h"
+#include "sim/forwarding_transport.h"
 #include "sim/sim_transport.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
@@ -24,17 +25,9 @@ double msBetween(Steady::time_point from, Steady::time_point to) {
 }
 
 // Times every write and read on the simulated unit.
-class TimingTransport final : public HidTransport {
+class TimingTransport final : public ForwardingTransport {
 public:
-    explicit TimingTransport(SimTransport& sim) : sim_(sim) {}
-    bool listInterfaces(std::vector<std::u16string>& paths) override { return sim_.listInterfaces(paths); }
-    DeviceHandle open(const std::u16string& path) override { return sim_.open(path); }
-    bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override {
-        return sim_.getAttributes(handle, attributes);
-    }
-    bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override {
-        return sim_.getCapabilities(handle, capabilities);
-    }
+    explicit TimingTransport(SimTransport& sim) : ForwardingTransport(sim), sim_(sim) {}
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override {
         const Steady::time_point start = Steady::now();
         if (requests == 0) firstRequest = start;
@@ -60,8 +53,6 @@ public:
         unitMs += msBetween(start, lastReply);
         return read;
     }
-    void close(DeviceHandle handle) override { sim_.close(handle); }
-    std::uint32_t lastError() override { return sim_.lastError(); }
 
     std::uint32_t requests = 0;
     Steady::time_point firstRequest{};

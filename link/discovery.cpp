@@ -48,16 +48,24 @@ CommandResult identifyNormalMode(UnitConnection& connection, const ReportFrame& 
 
 }  // namespace
 
-CommandResult findAndOpenUnit(UnitConnection& connection) {
+CommandResult findAndOpenUnit(UnitConnection& connection, DiscoveryNotes* notes) {
     resetConnection(connection);
+    if (notes != nullptr) *notes = DiscoveryNotes{};
 
     HidTransport& transport = hidTransport();
-    std::vector<std::u16string> paths;
-    if (!transport.listInterfaces(paths)) return resultNoUnit;
+    std::vector<ListedInterface> interfaces;
+    if (!transport.listInterfacesWithIds(interfaces)) return resultNoUnit;
 
-    for (const std::u16string& path : paths) {
+    for (const ListedInterface& listed : interfaces) {
+        const bool listedAsUnit = listed.idsKnown && isProgrammingUnit(listed.ids.vendorId, listed.ids.productId);
+        if (listed.idsKnown && !listedAsUnit) continue;
+        const std::u16string& path = listed.path;
         const DeviceHandle handle = transport.open(path);
-        if (handle == invalidDeviceHandle) continue;
+        if (handle == invalidDeviceHandle) {
+            if (listedAsUnit && notes != nullptr && transport.isPermissionError(transport.lastError()))
+                notes->unitClosedToUser = true;
+            continue;
+        }
         HidAttributes attributes;
         if (!transport.getAttributes(handle, attributes) ||
             !isProgrammingUnit(attributes.vendorId, attributes.productId)) {

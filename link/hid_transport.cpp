@@ -2,6 +2,8 @@
 // interfaces stands in, so an early call fails plainly instead of touching nothing.
 #include "link/hid_transport.h"
 
+#include <utility>
+
 namespace {
 
 class AbsentTransport : public HidTransport {
@@ -23,6 +25,14 @@ AbsentTransport absentTransport;
 HidTransport* currentTransport = &absentTransport;
 
 }  // namespace
+
+bool HidTransport::listInterfacesWithIds(std::vector<ListedInterface>& interfaces) {
+    interfaces.clear();
+    std::vector<std::u16string> paths;
+    if (!listInterfaces(paths)) return false;
+    for (std::u16string& path : paths) interfaces.push_back({std::move(path), false, {}});
+    return true;
+}
 
 void useHidTransport(HidTransport* transport) { currentTransport = transport ? transport : &absentTransport; }
 

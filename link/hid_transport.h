@@ -24,6 +24,14 @@ struct HidCapabilities {
     std::uint32_t outputReportByteLength = 0;
 };
 
+// One present interface as listed: its path and, where the platform knows them without
+// opening it, its vendor and product ids.
+struct ListedInterface {
+    std::u16string path;
+    bool idsKnown = false;
+    HidAttributes ids;
+};
+
 class HidTransport {
 public:
     virtual ~HidTransport() = default;
@@ -46,9 +54,12 @@ public:
     // The calling thread's last system error code, as left by the last failed call above.
     virtual std::uint32_t lastError() = 0;
 
-    // Linux only: whether the last listInterfaces() saw a programming unit that this user may
-    // not open. Backends that cannot tell answer false.
-    virtual bool sawUnitWithoutPermission() { return false; }
+    // The same list with the ids of each interface where the platform knows them before
+    // opening it (from udev on Linux), so that other people's devices need not be opened.
+    // Platforms that learn the ids only from the open device list them unknown.
+    virtual bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces);
+    // Whether an error code left by open() means that this user may not open the interface.
+    virtual bool isPermissionError(std::uint32_t error) { return (void)error, false; }
 };
 
 // How long a reply may take before the read counts as failed. A unit that stops answering

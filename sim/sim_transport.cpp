@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "link/pause.h"
 #include "link/device_table.h"
+#include "link/pause.h"
 
 namespace {
 
@@ -116,14 +116,19 @@ SimTransport::OpenHandle* SimTransport::lookUp(DeviceHandle handle, const char* 
 
 bool SimTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
-    sawLockedUnit_ = false;
     if (listFails) return failWith(listError);
     for (const auto& candidate : interfaces_) {
-        if (!candidate->present) continue;
-        paths.push_back(candidate->path);
-        if (isProgrammingUnit(candidate->attributes.vendorId, candidate->attributes.productId) &&
-            candidate->openFails && candidate->openError == simError::accessDenied)
-            sawLockedUnit_ = true;
+        if (candidate->present) paths.push_back(candidate->path);
+    }
+    return true;
+}
+
+bool SimTransport::listInterfacesWithIds(std::vector<ListedInterface>& interfaces) {
+    if (!listsIds) return HidTransport::listInterfacesWithIds(interfaces);
+    interfaces.clear();
+    if (listFails) return failWith(listError);
+    for (const auto& candidate : interfaces_) {
+        if (candidate->present) interfaces.push_back({candidate->path, true, candidate->attributes});
     }
     return true;
 }
@@ -221,4 +226,4 @@ void SimTransport::close(DeviceHandle handle) {
 
 std::uint32_t SimTransport::lastError() { return simLastError; }
 
-bool SimTransport::sawUnitWithoutPermission() { return sawLockedUnit_; }
+bool SimTransport::isPermissionError(std::uint32_t error) { return error == simError::accessDenied; }

@@ -73,6 +73,9 @@ public:
 
     // The interface list cannot be made (listInterfaces fails with listError).
     bool listFails = false;
+    // The list tells each interface's ids before it is opened, as hidraw's does; otherwise
+    // they are learnt only from the open device, as on Windows.
+    bool listsIds = false;
     std::uint32_t listError = simError::notFound;
 
     // A reply that never comes takes the whole bounded wait (replyTimeoutMs, window served),
@@ -96,6 +99,7 @@ public:
 
     // HidTransport.
     bool listInterfaces(std::vector<std::u16string>& paths) override;
+    bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override;
     DeviceHandle open(const std::u16string& path) override;
     bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override;
     bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override;
@@ -103,7 +107,7 @@ public:
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
     std::uint32_t lastError() override;
-    bool sawUnitWithoutPermission() override;
+    bool isPermissionError(std::uint32_t error) override;
 
 private:
     struct OpenHandle {
@@ -117,7 +121,6 @@ private:
     std::vector<std::unique_ptr<SimInterface>> interfaces_;
     std::unordered_map<std::u16string, std::size_t> indexOfPath_;  // the first interface of each path
     std::vector<OpenHandle> handles_;
-    bool sawLockedUnit_ = false;
 };
 
 // Installs a transport for the lifetime of this object; afterwards no transport is in use.

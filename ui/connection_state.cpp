@@ -84,11 +84,12 @@ ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const U
 }
 
 void evaluateConnectionState(bool firstEvaluation) {
-    const CommandResult discoveryResult = findAndOpenUnit(unitConnection);
+    DiscoveryNotes notes;
+    const CommandResult discoveryResult = findAndOpenUnit(unitConnection, &notes);
     if (discoveryResult != resultOk) {
         // A unit that is present but closed to this user is worth saying, whenever discovery
         // comes back without one; a unit it did open keeps the ordinary handling.
-        if (!unitIsOpen(unitConnection) && hidTransport().sawUnitWithoutPermission()) {
+        if (!unitIsOpen(unitConnection) && notes.unitClosedToUser) {
             applyNotReady(msg::unitNotPermitted, false);
             return;
         }

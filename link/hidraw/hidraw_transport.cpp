@@ -15,10 +15,10 @@
 #include <memory>
 #include <utility>
 
+#include "base/utf_text.h"
+#include "link/device_table.h"
 #include "link/hidraw/report_descriptor.h"
 #include "link/keep_alive.h"
-#include "link/device_table.h"
-#include "base/utf_text.h"
 
 namespace {
 
@@ -63,9 +63,14 @@ HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawE
 
 bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
-    listedIds_.clear();
-    sawUnitWithoutPermission_ = false;
+    std::vector<ListedInterface> interfaces;
+    if (!listInterfacesWithIds(interfaces)) return false;
+    for (ListedInterface& listed : interfaces) paths.push_back(std::move(listed.path));
+    return true;
+}
 
+bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interfaces) {
+    interfaces.clear();
     errno = 0;  // libudev may fail without setting it
     UdevPtr<udev> context(udev_new());
     if (!context) return fail(errno != 0 ? errno : ENOMEM);
@@ -81,18 +86,16 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
         if (!device) continue;
         const char* node = udev_device_get_devnode(device.get());
         if (node == nullptr) continue;  // an interface without a path is left out
-        const std::u16string path = utf16FromUtf8(node);
-        paths.push_back(path);
+        ListedInterface listed{utf16FromUtf8(node), false, {}};
         // The parent reference belongs to the child; it is not released here.
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
-        HidAttributes ids;
-        if (hid != nullptr && parseHidId(udev_device_get_property_value(hid, "HID_ID"), ids)) {
-            listedIds_[path] = ids;
-        }
+        if (hid != nullptr) listed.idsKnown = parseHidId(udev_device_get_property_value(hid, "HID_ID"), listed.ids);
+        interfaces.push_back(std::move(listed));
     }
     for (const auto& extra : extraNodes_) {
-        paths.push_back(extra.path);
-        listedIds_[extra.path] = extra.udevIds;
+        // 0:0 stands for ids udev would not tell.
+        const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
+        interfaces.push_back({extra.path, known, extra.udevIds});
     }
     return true;
 }
@@ -105,13 +108,7 @@ DeviceHandle HidrawTransport::open(const std::u16string& path) {
     }
     const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        const auto listed = listedIds_.find(path);
-        if ((error == EACCES || error == EPERM) && listed != listedIds_.end() &&
-            isProgrammingUnit(listed->second.vendorId, listed->second.productId)) {
-            sawUnitWithoutPermission_ = true;
-        }
-        fail(error);
+        fail(errno);
         return invalidDeviceHandle;
     }
     return fd;
@@ -193,4 +190,4 @@ void HidrawTransport::close(DeviceHandle handle) {
 
 std::uint32_t HidrawTransport::lastError() { return lastHidrawError; }
 
-bool HidrawTransport::sawUnitWithoutPermission() { return sawUnitWithoutPermission_; }
+bool HidrawTransport::isPermissionError(std::uint32_t error) { return error == EACCES || error == EPERM; }

@@ -23,6 +23,7 @@ public:
     explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {});
 
     bool listInterfaces(std::vector<std::u16string>& paths) override;
+    bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override;
     DeviceHandle open(const std::u16string& path) override;
     bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override;
     bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override;
@@ -30,14 +31,11 @@ public:
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
     std::uint32_t lastError() override;
-    bool sawUnitWithoutPermission() override;
+    bool isPermissionError(std::uint32_t error) override;
 
 private:
     std::uint32_t replyTimeout_;
     std::vector<HidrawExtraNode> extraNodes_;
-    // Vendor and product of each node of the last listing, as udev tells them without opening.
-    std::map<std::u16string, HidAttributes> listedIds_;
-    bool sawUnitWithoutPermission_ = false;
 };
 
 // Vendor and product from a HID device's HID_ID property ("0003:00002F5A:00000002").

@@ -206,6 +206,7 @@ TEST_F(ConnectionStateTest, NoUnitAtStartIsToldButSilentAtArrival) {
 }
 
 TEST_F(ConnectionStateTest, AUnitClosedToThisUserIsNamedAtStartAndAtArrival) {
+    sim.listsIds = true;  // as hidraw lists: the ids tell a unit before it is opened
     SimInterface& locked = addUnit();
     locked.openFails = true;
     locked.openError = simError::accessDenied;
@@ -225,6 +226,7 @@ TEST_F(ConnectionStateTest, AUnitClosedToThisUserIsNamedAtStartAndAtArrival) {
 // The status about a closed unit is for a discovery that found none; a second unit that was
 // opened and then failed identification stays open and silent at an arrival as it would alone.
 TEST_F(ConnectionStateTest, AClosedUnitBesideAnOpenedOneDoesNotCloseIt) {
+    sim.listsIds = true;
     evaluateConnectionState(true);
     SimInterface& locked = addUnit({}, u"/dev/hidraw-locked");
     locked.openFails = true;
@@ -237,6 +239,16 @@ TEST_F(ConnectionStateTest, AClosedUnitBesideAnOpenedOneDoesNotCloseIt) {
 
     EXPECT_TRUE(unitIsOpen(unitConnection));
     EXPECT_TRUE(window.calls.empty()) << window.calls.front();
+    EXPECT_EQ(window.text(control::hintBox), statusWithInstructions(msg::noUnit));
+}
+
+// Where the ids come only from the open device (the Windows walk), a unit that cannot be
+// opened is not known to be one: plain "no unit".
+TEST_F(ConnectionStateTest, WithoutListedIdsAnUnopenableUnitIsNoUnit) {
+    SimInterface& locked = addUnit();
+    locked.openFails = true;
+    locked.openError = simError::accessDenied;
+    evaluateConnectionState(true);
     EXPECT_EQ(window.text(control::hintBox), statusWithInstructions(msg::noUnit));
 }
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "link/commands.h"
+#include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/hidraw/hidraw_transport.h"
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
-#include "link/device_table.h"
 #include "sim/counting_clock.h"
 #include "sim/simulated_unit.h"
 #include "tests/hidraw/fuse_hidraw_node.h"
@@ -281,32 +281,33 @@ TEST_F(HidrawFuseTest, SignalDuringTheWaitDoesNotEndIt) {
     EXPECT_GE(node_->pollRequests(), 3u) << "the wait was resumed after the signal";
 }
 
-TEST_F(HidrawFuseTest, RefusedOpenOfAUnitIsNoted) {
+TEST_F(HidrawFuseTest, OnlyNodesListedAsUnitsAreOpenedAndARefusedOneIsNoted) {
     struct Case {
         const char* what;
         HidAttributes udevIds;
         int openError;
+        bool opened;  // whether discovery tries the node at all
         bool noted;
     };
     const Case cases[] = {
-        {"unit, access denied", {unitVendorId, tunepuckProductId}, EACCES, true},
-        {"unit, not permitted", {unitVendorId, tuneCubeProductId}, EPERM, true},
-        {"unit, other failure", {unitVendorId, tuneCubeProductId}, EIO, false},
-        {"other product of the vendor", {unitVendorId, 3}, EACCES, false},
-        {"other vendor", {0x046D, tuneCubeProductId}, EACCES, false},
+        {"unit, access denied", {unitVendorId, tunepuckProductId}, EACCES, true, true},
+        {"unit, not permitted", {unitVendorId, tuneCubeProductId}, EPERM, true, true},
+        {"unit, other failure", {unitVendorId, tuneCubeProductId}, EIO, true, false},
+        {"ids unknown to udev", {0, 0}, EACCES, true, false},
+        {"other product of the vendor", {unitVendorId, 3}, EACCES, false, false},
+        {"other vendor", {0x046D, tuneCubeProductId}, EACCES, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, c.udevIds, nullptr, c.openError}));
         useBackend(generousTimeoutMs, c.udevIds);
+        DiscoveryNotes notes;
+        errno = 0;
+        backend_->open(u"/nonexistent/hidraw-before");  // a known last error before discovery
 
-        EXPECT_EQ(findAndOpenUnit(connection_), resultUnitNotFound);
-        EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(c.openError));
-        EXPECT_EQ(backend_->sawUnitWithoutPermission(), c.noted);
-        // A new listing forgets what the last one saw.
-        std::vector<std::u16string> paths;
-        ASSERT_TRUE(backend_->listInterfaces(paths));
-        EXPECT_FALSE(backend_->sawUnitWithoutPermission());
+        EXPECT_EQ(findAndOpenUnit(connection_, &notes), resultUnitNotFound);
+        EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(c.opened ? c.openError : ENOENT));
+        EXPECT_EQ(notes.unitClosedToUser, c.noted);
         node_.reset();
     }
 }

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "link/device_table.h"
 #include "base/utf_text.h"
+#include "link/device_table.h"
 
 namespace {
 
@@ -88,7 +88,21 @@ TEST(HidrawTransport, OpenOfAMissingOrUnnameablePathFails) {
     EXPECT_EQ(backend.lastError(), static_cast<std::uint32_t>(ENOENT));
     EXPECT_EQ(backend.open(std::u16string(u"/dev/hid") + char16_t(0xD800)), invalidDeviceHandle);
     EXPECT_EQ(backend.open(std::u16string(u"/dev/null\0x", 11)), invalidDeviceHandle);
-    EXPECT_FALSE(backend.sawUnitWithoutPermission());
+}
+
+TEST(HidrawTransport, ListsIdsWhereUdevKnowsThem) {
+    HidrawTransport backend(10, {{u"/tmp/a/hidraw0", {0x2F5A, 2}}, {u"/tmp/b/hidraw0", {}}});
+    std::vector<ListedInterface> interfaces;
+    ASSERT_TRUE(backend.listInterfacesWithIds(interfaces));
+    ASSERT_GE(interfaces.size(), 2u);
+    const ListedInterface& known = interfaces[interfaces.size() - 2];
+    EXPECT_TRUE(known.idsKnown);
+    EXPECT_EQ(known.ids.vendorId, 0x2F5A);
+    EXPECT_EQ(known.ids.productId, 2);
+    EXPECT_FALSE(interfaces.back().idsKnown);
+    EXPECT_TRUE(backend.isPermissionError(EACCES));
+    EXPECT_TRUE(backend.isPermissionError(EPERM));
+    EXPECT_FALSE(backend.isPermissionError(EIO));
 }
 
 TEST(HidrawTransport, ListsTheExtraNodesAfterUdevs) {

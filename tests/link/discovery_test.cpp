@@ -102,6 +102,27 @@ TEST_F(DiscoveryTest, OfTwoUnitsTheFirstIsTakenAndTheSecondNeverOpened) {
     EXPECT_EQ(second.openAttempts, 0u);
 }
 
+// Where the listing tells the ids (hidraw through udev), other people's devices are never
+// opened; the first unit in list order is still the one taken.
+TEST_F(DiscoveryTest, ListedIdsSpareOtherDevicesTheOpen) {
+    sim.listsIds = true;
+    SimInterface& mouse = sim.addDevice(u"/dev/hidraw0", 0x845E, 1);
+    SimInterface& otherProduct = sim.addDevice(u"/dev/hidraw1", unitVendorId, 3);
+    SimInterface& locked = sim.addUnit(u"/dev/hidraw2");
+    locked.openFails = true;
+    SimInterface& first = sim.addUnit(u"/dev/hidraw3");
+    SimInterface& second = sim.addUnit(u"/dev/hidraw4");
+    DiscoveryNotes notes;
+
+    ASSERT_EQ(findAndOpenUnit(connection, &notes), resultOk);
+    EXPECT_EQ(std::u16string(connection.devicePath), u"/dev/hidraw3");
+    EXPECT_EQ(mouse.openAttempts + otherProduct.openAttempts, 0u);
+    EXPECT_EQ(locked.openAttempts, 1u);
+    EXPECT_EQ(first.opens, 1u);
+    EXPECT_EQ(second.openAttempts, 0u);
+    EXPECT_TRUE(notes.unitClosedToUser) << "noted on the way, even though a later unit opened";
+}
+
 TEST_F(DiscoveryTest, AReadyUnitFillsTheWholeRecord) {
     SimUnitConfig config;
     config.inputReportLength = 52;

@@ -228,12 +228,13 @@ TEST_F(SimulatedUnitTest, TransportRecordsHandleMisuse) {
     EXPECT_EQ(sim.transportViolations.size(), 2u);
 }
 
-TEST_F(SimulatedUnitTest, AnUnopenableUnitTellsOfMissingPermission) {
+TEST_F(SimulatedUnitTest, AnUnopenableUnitsRefusalIsAPermissionError) {
     SimInterface& locked = sim.addUnit(unitPath);
     locked.openFails = true;
     EXPECT_EQ(findAndOpenUnit(connection), resultUnitNotFound);
     EXPECT_EQ(lastSystemError(), simError::accessDenied);
-    EXPECT_TRUE(sim.sawUnitWithoutPermission());
+    EXPECT_TRUE(sim.isPermissionError(lastSystemError()));
+    EXPECT_FALSE(sim.isPermissionError(simError::ioFailed));
 }
 
 }  // namespace

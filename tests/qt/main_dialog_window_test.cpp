@@ -134,6 +134,7 @@ TEST_F(DialogTest, IncompatibleEscBoxComesBeforeTheWindow) {
 }
 
 TEST_F(DialogTest, UnitClosedToThisUserIsToldAsSuch) {
+    sim.listsIds = true;  // as hidraw lists them
     SimInterface& unit = addReadyUnit();
     unit.openFails = true;
     unit.openError = simError::accessDenied;

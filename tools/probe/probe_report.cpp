@@ -92,12 +92,12 @@ int runProbe(HidTransport& transport, std::ostream& out) {
     out << "HID interfaces:\n";
     printInterfaceList(transport, out);
 
-    const CommandResult result = findAndOpenUnit(unitConnection);
+    DiscoveryNotes notes;
+    const CommandResult result = findAndOpenUnit(unitConnection, &notes);
     int status = 1;
     if (result == resultUnitNotFound) {
         out << "no programming unit found"
-            << (transport.sawUnitWithoutPermission() ? " (one may not be opened: check the device permissions)" : "")
-            << "\n";
+            << (notes.unitClosedToUser ? " (one may not be opened: check the device permissions)" : "") << "\n";
     } else if (result == resultNoUnit && !unitIsOpen(unitConnection)) {
         out << "cannot list HID interfaces: " << reason(lastSystemError()) << "\n";
     } else {

@@ -13,30 +13,18 @@
 #include "link/unit_connection.h"
 #include "resources/catalogue.h"
 #include "sim/counting_clock.h"
+#include "sim/forwarding_transport.h"
 #include "sim/sim_transport.h"
 #include "tests/core/support/recording_window.h"
 
 // Passes everything to the simulated transport and notes each request's command code in the
 // timeline.
-class TimelineTransport : public HidTransport {
+class TimelineTransport : public ForwardingTransport {
 public:
-    TimelineTransport(SimTransport& sim, std::vector<std::string>& timeline) : sim_(sim), timeline_(timeline) {}
+    TimelineTransport(SimTransport& sim, std::vector<std::string>& timeline)
+        : ForwardingTransport(sim), sim_(sim), timeline_(timeline) {}
 
-    bool listInterfaces(std::vector<std::u16string>& paths) override { return sim_.listInterfaces(paths); }
-    DeviceHandle open(const std::u16string& path) override { return sim_.open(path); }
-    bool getAttributes(DeviceHandle handle, HidAttributes& attributes) override {
-        return sim_.getAttributes(handle, attributes);
-    }
-    bool getCapabilities(DeviceHandle handle, HidCapabilities& capabilities) override {
-        return sim_.getCapabilities(handle, capabilities);
-    }
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
-    bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override {
-        return sim_.readReport(handle, report, length);
-    }
-    void close(DeviceHandle handle) override { sim_.close(handle); }
-    std::uint32_t lastError() override { return sim_.lastError(); }
-    bool sawUnitWithoutPermission() override { return sim_.sawUnitWithoutPermission(); }
 
 private:
     SimTransport& sim_;
