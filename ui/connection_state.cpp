@@ -83,19 +83,23 @@ ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const U
     return ConnectionOutcome::Ready;
 }
 
-void evaluateConnectionState(bool firstEvaluation) {
-    const CommandResult discoveryResult = findAndOpenUnit(unitConnection);
+std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
+    return presentDiscovery(findAndOpenUnit(unitConnection), firstEvaluation);
+}
+
+std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, bool firstEvaluation) {
     if (discoveryResult != resultOk) {
         // A unit that is present but closed to this user is worth saying, whenever discovery
         // comes back without one; a unit it did open keeps the ordinary handling.
         if (!unitIsOpen(unitConnection) && hidTransport().sawUnitWithoutPermission()) {
             applyNotReady(msg::unitNotPermitted, false);
-            return;
+            return ConnectionOutcome::UnitNotPermitted;
         }
         // At an arrival a failed discovery is silent: the record stays as discovery left it.
-        if (!firstEvaluation) return;
+        if (!firstEvaluation) return std::nullopt;
     }
-    switch (decideConnectionOutcome(discoveryResult, unitConnection)) {
+    const ConnectionOutcome outcome = decideConnectionOutcome(discoveryResult, unitConnection);
+    switch (outcome) {
         case ConnectionOutcome::NoUnit:
             applyNotReady(msg::noUnit, false);
             break;
@@ -111,7 +115,11 @@ void evaluateConnectionState(bool firstEvaluation) {
         case ConnectionOutcome::Ready:
             applyReady();
             break;
+        case ConnectionOutcome::UnitNotPermitted:
+            // Never decided by the table; told above.
+            break;
     }
+    return outcome;
 }
 
 int handleDeviceChange(std::uint32_t eventCode, const void* header) {

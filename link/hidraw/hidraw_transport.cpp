@@ -5,6 +5,7 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,10 +16,10 @@
 #include <memory>
 #include <utility>
 
+#include "base/utf_text.h"
+#include "link/device_table.h"
 #include "link/hidraw/report_descriptor.h"
 #include "link/keep_alive.h"
-#include "link/device_table.h"
-#include "base/utf_text.h"
 
 namespace {
 
@@ -58,14 +59,37 @@ bool parseHidId(const char* hidId, HidAttributes& attributes) {
     return true;
 }
 
-HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes)
-    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)) {}
+HidrawExtraNode describeHidrawNode(const std::string& path) {
+    HidrawExtraNode node{utf16FromUtf8(path), {}};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return node;
+    UdevPtr<udev> context(udev_new());
+    if (!context) return node;
+    UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', status.st_rdev));
+    if (!device) return node;
+    // The parent reference belongs to the child; it is not released here.
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
+    if (hid != nullptr) parseHidId(udev_device_get_property_value(hid, "HID_ID"), node.udevIds);
+    return node;
+}
+
+HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes,
+                                 HidrawListing listing)
+    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)), listing_(listing) {}
 
 bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
     listedIds_.clear();
     sawUnitWithoutPermission_ = false;
+    if (listing_ == HidrawListing::udevAndExtra && !listUdevNodes(paths)) return false;
+    for (const auto& extra : extraNodes_) {
+        paths.push_back(extra.path);
+        listedIds_[extra.path] = extra.udevIds;
+    }
+    return true;
+}
 
+bool HidrawTransport::listUdevNodes(std::vector<std::u16string>& paths) {
     errno = 0;  // libudev may fail without setting it
     UdevPtr<udev> context(udev_new());
     if (!context) return fail(errno != 0 ? errno : ENOMEM);
@@ -89,10 +113,6 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
         if (hid != nullptr && parseHidId(udev_device_get_property_value(hid, "HID_ID"), ids)) {
             listedIds_[path] = ids;
         }
-    }
-    for (const auto& extra : extraNodes_) {
-        paths.push_back(extra.path);
-        listedIds_[extra.path] = extra.udevIds;
     }
     return true;
 }
