@@ -9,12 +9,14 @@
 #include "link/hidraw/hidraw_transport.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
+#include "ui/terminal/timer_slack.h"
 #include "ui/terminal/udev_events.h"
 
 int main(int argc, char** argv) {
     const FlashOptions options = parseFlashOptions(argc, argv, std::cout, std::cerr);
     if (options.exitAt >= 0) return options.exitAt;
     catchInterruptions();
+    wakeOnTime();
 
     // A node named on the command line is the only one looked at, as a serial flasher takes its port.
     std::unique_ptr<HidrawTransport> transport;

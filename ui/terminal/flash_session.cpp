@@ -55,8 +55,8 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
         bar_.begin(title, blocksOfUpdate());
         whileUpdateWaits();
     };
-    // Each affirmative answer may be followed by the first command: from then on a signal no
-    // longer cancels, it is only told about.
+    // An affirmative answer may be the last before the first command: the update's pace starts,
+    // and a signal is told about from then on, unless a question still comes to cancel at.
     confirmation_.onConfirmed = [this] { pace_.begin(loadFirmwareImage().length); };
     // The generic labels the window sets at start; the unit label becomes the unit's name.
     char16_t label[messageBufferSize];

@@ -37,8 +37,6 @@ int TerminalWindowPort::getControlText(int controlId, char16_t* buffer, int capa
 
 void TerminalWindowPort::enableControl(int controlId, bool enabled) { enabled_[controlId] = enabled; }
 
-void TerminalWindowPort::setDialogTitle(const char16_t* title) { texts_[0] = title != nullptr ? title : u""; }
-
 BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons,
                                          BoxIcon icon) {
     const std::u16string boxText = text != nullptr ? text : u"";

@@ -28,7 +28,8 @@ public:
     int controlTextLength(int controlId) override;
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;
-    void setDialogTitle(const char16_t* title) override;
+    // A terminal has no title bar.
+    void setDialogTitle(const char16_t*) override {}
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
     // There is no screen to place windows on, and no other window to be in front of.
     WindowRef mainDialog() override { return dialogRef; }

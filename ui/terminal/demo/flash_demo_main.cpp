@@ -9,6 +9,7 @@
 #include "ui/terminal/demo/plug_script.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
+#include "ui/terminal/timer_slack.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     const FlashOptions options = parseFlashOptions(argc, argv, std::cout, std::cerr);
     if (options.exitAt >= 0) return options.exitAt;
     catchInterruptions();
+    wakeOnTime();
 
     SimTransport transport;
     transport.logReports = false;
