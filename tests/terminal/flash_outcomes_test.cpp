@@ -59,23 +59,23 @@ TEST_F(FlashTest, EveryOutcomeButReadyEndsWithItsStatusMessageAndStatus) {
             EXPECT_EQ(run({"--yes", "--lang", language == Language::German ? "de" : "en"}), c.exitStatus);
 
             useLanguage(language);
-            const std::string printed = out().substr(outBefore);
-            const std::string hint = message(c.status) + "\n\n" + message(msg::instructions) + "\n";
-            if (c.identification.empty()) {
-                EXPECT_EQ(printed, hint);
-            } else if (language == Language::English) {
-                EXPECT_EQ(printed, "Installed firmware version\n" + c.identification + hint);
-            } else {
-                EXPECT_EQ(printed.rfind("Installierte Firmware Versionen\n", 0), 0u) << printed;
-                EXPECT_EQ(printed.substr(printed.size() - hint.size()), hint);
-            }
+            EXPECT_EQ(out().size(), outBefore) << "no update, no summary line";
             const std::string told = err().substr(errBefore);
-            if (c.incompatibleBox) {
-                EXPECT_EQ(told.rfind(message(msg::incompatibleCaption) + "\n", 0), 0u) << told;
-                EXPECT_NE(told.find("'MIRALO 60'"), std::string::npos) << told;
+            const std::string hint = message(c.status) + "\n\n" + message(msg::instructions) + "\n";
+            ASSERT_GE(told.size(), hint.size()) << told;
+            EXPECT_EQ(told.substr(told.size() - hint.size()), hint);
+            const std::string before = told.substr(0, told.size() - hint.size());
+            if (c.identification.empty()) {
+                EXPECT_EQ(before, "");
+            } else if (language == Language::English) {
+                EXPECT_EQ(before.rfind("Installed firmware version\n" + c.identification, 0), 0u) << before;
             } else {
-                EXPECT_EQ(told, "");
+                EXPECT_EQ(before.rfind("Installierte Firmware Versionen\n", 0), 0u) << before;
             }
+            // The information box of an incompatible ESC comes between the versions and the hint.
+            const std::string box = message(msg::incompatibleCaption) + "\n";
+            EXPECT_EQ(occurrences(before, box), c.incompatibleBox ? 1u : 0u) << before;
+            EXPECT_EQ(occurrences(before, "'MIRALO 60'"), c.incompatibleBox ? 1u : 0u) << before;
             EXPECT_TRUE(updateCommandsSent().empty());
             EXPECT_EQ(stage.openHandleCount(), 0u);
         }

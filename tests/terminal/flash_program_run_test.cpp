@@ -94,7 +94,9 @@ TEST_F(FlashProgramRun, WithoutATerminalItNeedsYesAndLogsEveryTenth) {
     EXPECT_EQ(unit_.writtenImage(), shippedImage());
     EXPECT_EQ(occurrences(end.err, " blocks\n"), 11u) << end.err;
     EXPECT_EQ(end.err.find('\r'), std::string::npos) << "no bar drawn over where there is no terminal";
-    EXPECT_NE(end.out.find("\nThe update of the ESC was successful!\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.err.find("\nThe update of the ESC was successful!\n"), std::string::npos) << end.err;
+    // The output is the record alone.
+    EXPECT_EQ(occurrences(end.out, "\n"), 1u) << end.out;
     EXPECT_NE(end.out.find(" esc-before=1.5 esc-after=2.0 result=ok\n"), std::string::npos) << end.out;
 }
 
@@ -126,7 +128,8 @@ TEST(FlashProgramArguments, ANodeWithoutAUnitIsNoUnit) {
     ASSERT_TRUE(program.started());
     const ProgramEnd end = program.finish();
     EXPECT_EQ(end.status, 3);
-    EXPECT_EQ(end.out.rfind("No programming unit was found on the USB Port.", 0), 0u) << end.out;
+    EXPECT_EQ(end.err.rfind("No programming unit was found on the USB Port.", 0), 0u) << end.err;
+    EXPECT_EQ(end.out, "");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(FlashTest, SignalsWhileTheUpdateSendsDoNotStopIt) {
         EXPECT_EQ(occurrences(told, formatTerminalText(TerminalText::mustNotInterrupt, seconds)), closing ? 0u : 1u)
             << told;
         EXPECT_EQ(occurrences(told, terminalText(TerminalText::cancelled)), 0u);
-        EXPECT_NE(out().find(message(msg::updateSucceeded)), std::string::npos);
+        EXPECT_NE(told.find(message(msg::updateSucceeded)), std::string::npos);
     }
 }
 

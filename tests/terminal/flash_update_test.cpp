@@ -27,7 +27,7 @@ std::vector<std::uint8_t> wholeUpdateCommands(std::uint32_t imageLength) {
 }
 
 const std::regex summaryOk(
-    R"(\n\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 esc-after=2\.0 result=ok\n$)");
+    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 esc-after=2\.0 result=ok\n$)");
 
 TEST_F(FlashTest, WholeUpdateWritesTheImageWithTheWindowsPauses) {
     struct Case {
@@ -63,17 +63,16 @@ TEST_F(FlashTest, WholeUpdateWritesTheImageWithTheWindowsPauses) {
         expected.insert(expected.end(), update.begin(), update.end());
         EXPECT_EQ(commandsSent(), expected);
 
-        const std::string printed = out().substr(outBefore);
-        EXPECT_EQ(printed.rfind("Installed firmware version\n  TUNE-CUBE       2.3\n  ESC-bootloader  1.3\n"
-                                "  ESC             1.5\n",
-                                0),
-                  0u)
-            << printed;
-        EXPECT_NE(printed.find("\n" + message(msg::updateSucceeded) + "\n"), std::string::npos);
-        EXPECT_TRUE(std::regex_search(printed, summaryOk)) << printed;
-
+        // The record alone on the output; the conversation on the error stream.
+        EXPECT_TRUE(std::regex_match(out().substr(outBefore), summaryOk)) << out().substr(outBefore);
         const std::string told = err().substr(errBefore);
+        EXPECT_EQ(told.rfind("Installed firmware version\n  TUNE-CUBE       2.3\n  ESC-bootloader  1.3\n"
+                             "  ESC             1.5\n",
+                             0),
+                  0u)
+            << told;
         EXPECT_NE(told.find(message(msg::confirmCaption) + "\n" + message(msg::confirmText)), std::string::npos);
+        EXPECT_NE(told.find("\n" + message(msg::updateSucceeded) + "\n"), std::string::npos);
         EXPECT_EQ(occurrences(told, terminalText(TerminalText::startQuestion)), c.asked ? 1u : 0u);
         EXPECT_EQ(occurrences(told, terminalText(TerminalText::confirmedByYes)), c.asked ? 0u : 1u);
         EXPECT_EQ(occurrences(told, message(msg::versionWarning)), 0u);
@@ -129,12 +128,13 @@ TEST_F(FlashTest, EachFailingStepTellsItsTextAndErrorLineAndEndsWithStatus1) {
         EXPECT_NE(told.find("\n" + message(msg::updateFailedCaption) + "\n" + message(c.text) + "\n" + line + "\n"),
                   std::string::npos)
             << told;
+        EXPECT_NE(told.find("\n" + message(msg::updateFailedHint) + "\n"), std::string::npos) << told;
         const std::string printed = out().substr(outBefore);
-        EXPECT_NE(printed.find("\n" + message(msg::updateFailedHint) + "\n"), std::string::npos) << printed;
         const std::string codes = line.substr(line.size() - 21);
         EXPECT_NE(printed.find(" esc-before=1.5 esc-after=unknown result=failed error=" + codes + "\n"),
                   std::string::npos)
             << printed;
+        EXPECT_EQ(occurrences(printed, "\n"), 1u) << "the summary line alone";
         EXPECT_EQ(unit.writeAttempts, 3 + c.updateCommands) << "nothing is sent after the failing step";
     }
 }
@@ -246,10 +246,10 @@ TEST_F(FlashTest, GermanAnswersAndTextsWithLangDe) {
               std::string::npos)
         << err();
     EXPECT_NE(err().find(" 50 %  246/491 Blöcke\n"), std::string::npos) << err();
-    EXPECT_NE(out().find("Installierte Firmware Versionen\n  TUNE-CUBE          2.3\n  Regler-Bootloader  1.3\n"),
+    EXPECT_NE(err().find("Installierte Firmware Versionen\n  TUNE-CUBE          2.3\n  Regler-Bootloader  1.3\n"),
               std::string::npos)
-        << out();
-    EXPECT_NE(out().find("\n" + message(msg::updateSucceeded) + "\n"), std::string::npos) << out();
+        << err();
+    EXPECT_NE(err().find("\n" + message(msg::updateSucceeded) + "\n"), std::string::npos) << err();
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(FlashWaitTest, RepeatUpdatesTwoUnitsOneAfterTheOther) {
               (std::vector<std::string>{"unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 esc-after=2.0 result=ok",
                                         "unit=TUNE-CUBE unit-version=2.3 esc-before=1.4 esc-after=2.0 result=ok"}));
     // No unit at the start: told once with the instructions; then waiting, before and after each update.
-    EXPECT_EQ(out().rfind(message(msg::noUnit) + "\n\n" + message(msg::instructions) + "\n", 0), 0u) << out();
+    EXPECT_EQ(err().rfind(message(msg::noUnit) + "\n\n" + message(msg::instructions) + "\n", 0), 0u) << err();
     EXPECT_EQ(occurrences(err(), terminalText(TerminalText::waiting)), 3u) << err();
     EXPECT_EQ(occurrences(err(), terminalText(TerminalText::cancelled)), 0u);
 }
@@ -129,8 +129,8 @@ TEST_F(FlashWaitTest, AUnitNotReadyIsToldAndTheWaitGoesOn) {
 
     EXPECT_EQ(notReady.simUnit().requestCount(0x0B), 0u);
     EXPECT_EQ(first->simUnit().writtenImage(), shippedImage());
-    EXPECT_EQ(occurrences(out(), message(msg::instructions)), 1u);
-    EXPECT_NE(out().find("\n" + message(msg::noUpdatableEsc) + "\n"), std::string::npos) << out();
+    EXPECT_EQ(occurrences(err(), message(msg::instructions)), 1u);
+    EXPECT_NE(err().find("\n" + message(msg::noUpdatableEsc) + "\n"), std::string::npos) << err();
     EXPECT_EQ(summaryLines(out()).size(), 1u);
 }
 

@@ -1,6 +1,7 @@
-// Where the terminal program meets its user: answers are read from `input`; what the window
-// shows in its hint box and version fields goes to `out`; what it shows in boxes and in the
-// progress window, and the program's own notices, go to `err`.
+// Where the terminal program meets its user: answers are read from `input`; everything the
+// window would show, the questions and the program's notices go to `err`; `out` carries only
+// the one summary line per update, so that redirecting it keeps a record and leaves the whole
+// conversation on the terminal.
 #pragma once
 
 #include <ostream>

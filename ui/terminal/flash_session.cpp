@@ -131,7 +131,8 @@ UpdateEnd FlashSession::update() {
         record.errorCodes = errorCodesOf(terminalLines(port_.errorBoxText()));
     }
     // The hint the window shows now: the success text, or the advice after a failure.
-    console_.out << text(port_, control::hintBox) << "\n";
+    console_.err << text(port_, control::hintBox) << "\n";
+    console_.err.flush();
     record.finished = std::time(nullptr);
     console_.out << summaryLine(record) << "\n";
     console_.out.flush();
@@ -181,12 +182,12 @@ void FlashSession::printIdentification() {
                                         {control::escLabel, control::escVersionField}};
     std::size_t width = 0;
     for (const auto& [label, field] : rows) width = std::max(width, shownWidth(text(port_, label)));
-    console_.out << versionGroupCaption() << "\n";
+    console_.err << versionGroupCaption() << "\n";
     for (const auto& [label, field] : rows) {
         const std::string name = text(port_, label);
-        console_.out << "  " << name << std::string(width - shownWidth(name) + 2, ' ') << text(port_, field) << "\n";
+        console_.err << "  " << name << std::string(width - shownWidth(name) + 2, ' ') << text(port_, field) << "\n";
     }
-    console_.out.flush();
+    console_.err.flush();
 }
 
 void FlashSession::printHint() {
@@ -194,8 +195,8 @@ void FlashSession::printHint() {
     const std::u16string hint = port_.controlText(control::hintBox);
     const auto separator = hint.find(statusSeparator);
     const bool withInstructions = !instructionsShown_ || separator == std::u16string::npos;
-    console_.out << terminalLines(withInstructions ? hint : hint.substr(0, separator)) << "\n";
-    console_.out.flush();
+    console_.err << terminalLines(withInstructions ? hint : hint.substr(0, separator)) << "\n";
+    console_.err.flush();
     instructionsShown_ = true;
 }
 
