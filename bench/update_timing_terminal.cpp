@@ -40,7 +40,8 @@ int main() {
     useWindowKeeper(&keeper);
     pace.begin(loadFirmwareImage().length);
 
-    const UpdateTiming timing = measureWholeUpdate(port);
+    // The pauses through the terminal's own clock, which keeps the time left.
+    const UpdateTiming timing = measureWholeUpdate(port, pace);
     useWindowKeeper(nullptr);
     const int status =
         printUpdateTiming(timing, errIsTerminal ? "terminal, bar on a terminal" : "terminal, bar logged");
