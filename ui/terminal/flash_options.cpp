@@ -1,6 +1,7 @@
 #include "ui/terminal/flash_options.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "ui/terminal/exit_status.h"
@@ -34,8 +35,11 @@ constexpr char help[] =
     "by signal N before the update began. With --repeat, Ctrl-C while waiting ends with 0, or\n"
     "1 when an update of the run failed.\n";
 
-FlashOptions wrong(std::ostream& err, const std::string& why) {
-    err << "miralo60-flash: " << why << "\n" << usage << "Try 'miralo60-flash --help' for more information.\n";
+// The reason, told in pieces, then the usage.
+FlashOptions wrong(std::ostream& err, std::initializer_list<std::string_view> why) {
+    err << "miralo60-flash: ";
+    for (std::string_view piece : why) err << piece;
+    err << "\n" << usage << "Try 'miralo60-flash --help' for more information.\n";
     FlashOptions options;
     options.exitAt = flashExit::usage;
     return options;
@@ -58,9 +62,9 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             hasValue = true;
         }
         const bool takesValue = argument == "--device" || argument == "--lang";
-        if (!takesValue && hasValue) return wrong(err, "option '" + std::string(argument) + "' takes no value");
+        if (!takesValue && hasValue) return wrong(err, {"option '", argument, "' takes no value"});
         if (takesValue && !hasValue) {
-            if (i + 1 >= argc) return wrong(err, "option '" + std::string(argument) + "' needs a value");
+            if (i + 1 >= argc) return wrong(err, {"option '", argument, "' needs a value"});
             value = argv[++i];
         }
 
@@ -73,18 +77,18 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             options.exitAt = flashExit::updated;
             return options;
         } else if (argument == "--device") {
-            if (deviceGiven) return wrong(err, "--device is given twice");
-            if (value.empty()) return wrong(err, "--device needs a path");
+            if (deviceGiven) return wrong(err, {"--device is given twice"});
+            if (value.empty()) return wrong(err, {"--device needs a path"});
             options.device = value;
             deviceGiven = true;
         } else if (argument == "--lang") {
-            if (languageGiven) return wrong(err, "--lang is given twice");
+            if (languageGiven) return wrong(err, {"--lang is given twice"});
             if (value == "en") {
                 options.language = Language::English;
             } else if (value == "de") {
                 options.language = Language::German;
             } else {
-                return wrong(err, "--lang takes en or de, not '" + std::string(value) + "'");
+                return wrong(err, {"--lang takes en or de, not '", value, "'"});
             }
             languageGiven = true;
         } else if (argument == "--yes") {
@@ -97,9 +101,9 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             options.repeat = true;
             options.wait = true;
         } else if (argument == "--help" || argument == "--version") {
-            return wrong(err, std::string(argument) + " stands alone");
+            return wrong(err, {argument, " stands alone"});
         } else {
-            return wrong(err, "unknown argument '" + std::string(argv[i]) + "'");
+            return wrong(err, {"unknown argument '", argv[i], "'"});
         }
     }
     return options;

@@ -31,9 +31,13 @@ std::string progressLogLine(int percent, std::uint32_t blocksSent, std::uint32_t
 
 std::string progressBarLine(int percent, std::uint32_t blocksSent, std::uint32_t totalBlocks, std::uint32_t msLeft) {
     const int filled = std::clamp(percent, 0, 100) * barWidth / 100;
-    std::string line = "[" + std::string(filled, '#') + std::string(barWidth - filled, '-') + "] ";
+    std::string line = "[";
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(barWidth - filled), '-');
+    line += "] ";
     line += progressLogLine(percent, blocksSent, totalBlocks);
-    line += "  " + formatTerminalText(TerminalText::timeLeft, minutesAndSeconds(msLeft));
+    line += "  ";
+    line += formatTerminalText(TerminalText::timeLeft, minutesAndSeconds(msLeft));
     return line;
 }
 
