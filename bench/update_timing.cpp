@@ -68,19 +68,20 @@ private:
     SimTransport& sim_;
 };
 
-// The real waiting clock, adding up the pauses asked for.
+// The pausing clock given, adding up the pauses asked for.
 class SummingClock final : public Clock {
 public:
-    explicit SummingClock(TimingTransport& transport) : transport_(transport) {}
+    SummingClock(TimingTransport& transport, Clock& pausing) : transport_(transport), pausing_(pausing) {}
     void pause(std::uint32_t milliseconds) override {
         totalMs += milliseconds;
         transport_.pausedMs += milliseconds;
-        waitingClock().pause(milliseconds);
+        pausing_.pause(milliseconds);
     }
     double totalMs = 0;
 
 private:
     TimingTransport& transport_;
+    Clock& pausing_;
 };
 
 // The window as given, with every box answered affirmatively.
@@ -137,12 +138,12 @@ SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds) {
     return result;
 }
 
-UpdateTiming measureWholeUpdate(WindowPort& window) {
+UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing) {
     SimTransport sim;
     sim.logReports = false;
     sim.addUnit(u"/dev/hidraw-bench", SimUnitConfig{});
     TimingTransport transport(sim);
-    SummingClock clock(transport);
+    SummingClock clock(transport, pausing);
     AnsweringWindow answering(window);
     emptyConnection(unitConnection);
     useHidTransport(&transport);

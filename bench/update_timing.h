@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "link/pause.h"
 #include "ui/window_port.h"
 
 struct UpdateTiming {
@@ -21,8 +22,9 @@ struct UpdateTiming {
 };
 
 // Runs discovery and one whole update with a simulated TUNE-CUBE behind the link, through the
-// given window (its boxes answered affirmatively). The window keeper, if any, is the caller's.
-UpdateTiming measureWholeUpdate(WindowPort& window);
+// given window (its boxes answered affirmatively). The window keeper, if any, is the caller's;
+// the pauses go through `pausing` (a front end's own clock around the waiting one, say).
+UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing = waitingClock());
 
 // How late the machine wakes a thread from a plain sleep, with no program around it: the part
 // of the overrun that no program can avoid here.

@@ -4,7 +4,7 @@
 
 #include "ui/connection_state.h"
 #include "ui/device_broadcast.h"
-#include "ui/qt/device_event.h"
+#include "ui/device_event.h"
 
 namespace {
 

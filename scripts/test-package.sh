@@ -38,6 +38,8 @@ check_installed() {
   [ "$(miralo60-probe --version)" = "miralo60-probe $version" ] || { echo "wrong version output"; exit 1; }
   man -w miralo60-probe >/dev/null || { echo "man finds no page for miralo60-probe"; exit 1; }
   man -w miralo60-updater >/dev/null || { echo "man finds no page for miralo60-updater"; exit 1; }
+  man -w miralo60-flash >/dev/null || { echo "man finds no page for miralo60-flash"; exit 1; }
+  [ "$(miralo60-flash --version)" = "miralo60-flash $version" ] || { echo "wrong miralo60-flash version output"; exit 1; }
   [ -f /usr/lib/udev/rules.d/70-miralo60-updater.rules ] || { echo "the udev rule is not in /usr/lib/udev/rules.d"; exit 1; }
   [ -x /usr/bin/miralo60-updater ] || { echo "miralo60-updater is not in /usr/bin"; exit 1; }
 }

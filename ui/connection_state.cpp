@@ -83,20 +83,26 @@ ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const U
     return ConnectionOutcome::Ready;
 }
 
-void evaluateConnectionState(bool firstEvaluation) {
+std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
     DiscoveryNotes notes;
     const CommandResult discoveryResult = findAndOpenUnit(unitConnection, &notes);
+    return presentDiscovery(discoveryResult, notes, firstEvaluation);
+}
+
+std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
+                                                  bool firstEvaluation) {
     if (discoveryResult != resultOk) {
         // A unit that is present but closed to this user is worth saying, whenever discovery
         // comes back without one; a unit it did open keeps the ordinary handling.
         if (!unitIsOpen(unitConnection) && notes.unitClosedToUser) {
             applyNotReady(msg::unitNotPermitted, false);
-            return;
+            return ConnectionOutcome::UnitNotPermitted;
         }
         // At an arrival a failed discovery is silent: the record stays as discovery left it.
-        if (!firstEvaluation) return;
+        if (!firstEvaluation) return std::nullopt;
     }
-    switch (decideConnectionOutcome(discoveryResult, unitConnection)) {
+    const ConnectionOutcome outcome = decideConnectionOutcome(discoveryResult, unitConnection);
+    switch (outcome) {
         case ConnectionOutcome::NoUnit:
             applyNotReady(msg::noUnit, false);
             break;
@@ -112,7 +118,11 @@ void evaluateConnectionState(bool firstEvaluation) {
         case ConnectionOutcome::Ready:
             applyReady();
             break;
+        case ConnectionOutcome::UnitNotPermitted:
+            // Never decided by the table; told above.
+            break;
     }
+    return outcome;
 }
 
 int handleDeviceChange(std::uint32_t eventCode, const void* header) {

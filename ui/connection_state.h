@@ -3,16 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "link/discovery.h"
 #include "link/unit_connection.h"
 
-enum class ConnectionOutcome { NoUnit, WrongUnitMode, NoUpdatableEsc, IncompatibleEsc, Ready };
+// The rows of the decision table, and a unit that this user may not open: shown in place of
+// the first row when discovery came back without a unit because of it.
+enum class ConnectionOutcome { NoUnit, WrongUnitMode, NoUpdatableEsc, IncompatibleEsc, Ready, UnitNotPermitted };
 
 // The decision alone, without the window: the first row of the table that holds.
 ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
 
 // Runs discovery and presents the outcome; firstEvaluation is true at dialog start.
-void evaluateConnectionState(bool firstEvaluation);
+std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation);
+// Presents a discovery that has just returned `discoveryResult`. Returns what was shown, or
+// nothing for an arrival whose discovery failed (which changes nothing on screen).
+std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
+                                                  bool firstEvaluation);
 // 1 for arrival and removal-complete, 0 for every other event.
 int handleDeviceChange(std::uint32_t eventCode, const void* header);
 void refreshVersionFields();

@@ -6,12 +6,12 @@
 #include "link/pause.h"
 #include "resources/catalogue.h"
 #include "ui/window_port.h"
+#include "update/update_pauses.h"
 
 namespace {
 
 constexpr std::uint32_t wordBytes = 4;
 constexpr std::uint32_t fullBlockWords = blockBytes / wordBytes;
-constexpr std::uint32_t pauseAfterBlockMs = 20;
 
 void bringToTop(WindowPort& window, WindowRef dialog, WindowRef progress) {
     window.raiseWindow(dialog);
@@ -75,7 +75,7 @@ CommandResult streamImage(const FirmwareImage& image, std::uint32_t& lastError) 
             }
         }
 
-        pauseMs(pauseAfterBlockMs);
+        pauseMs(updatePause::afterBlockMs);
     }
 
     if (progress != 0) window.destroyWindow(progress);

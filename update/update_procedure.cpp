@@ -9,11 +9,10 @@
 #include "ui/window_port.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
+#include "update/update_pauses.h"
 
 namespace {
 
-constexpr std::uint32_t pauseAfterStepMs = 20;
-constexpr std::uint32_t pauseAfterEraseMs = 4000;
 constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr std::uint32_t lockSet = 1;
 constexpr std::uint32_t lockReset = 0;
@@ -54,30 +53,30 @@ bool prepareFlash() {
         failStep(result, msg::lockFailed, lastSystemError());
         return false;
     }
-    pauseMs(pauseAfterStepMs);
+    pauseMs(updatePause::afterStepMs);
 
     result = setEscWriteProtection(unitConnection, flashWritable);
     if (result != resultOk) {
         failStep(result, msg::unprotectFailed, lastSystemError());
         return false;
     }
-    pauseMs(pauseAfterStepMs);
+    pauseMs(updatePause::afterStepMs);
 
-    // The ESC needs this long after an erase whatever it answered.
+    // The erase's pause comes whatever it answered.
     result = eraseEscFirmware(unitConnection);
-    pauseMs(pauseAfterEraseMs);
+    pauseMs(updatePause::afterEraseMs);
     if (result != resultOk) {
         failStep(result, msg::eraseFailed, lastSystemError());
         return false;
     }
-    pauseMs(pauseAfterStepMs);
+    pauseMs(updatePause::afterStepMs);
 
     result = setWriteAddress(unitConnection);
     if (result != resultOk) {
         failStep(result, msg::setAddressFailed, lastSystemError());
         return false;
     }
-    pauseMs(pauseAfterStepMs);
+    pauseMs(updatePause::afterStepMs);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,8 +59,23 @@ bool parseHidId(const char* hidId, HidAttributes& attributes) {
     return true;
 }
 
-HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes)
-    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)) {}
+HidrawExtraNode describeHidrawNode(const std::string& path) {
+    HidrawExtraNode node{utf16FromUtf8(path), {}};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return node;
+    UdevPtr<udev> context(udev_new());
+    if (!context) return node;
+    UdevPtr<udev_device> device(udev_device_new_from_devnum(context.get(), 'c', status.st_rdev));
+    if (!device) return node;
+    // The parent reference belongs to the child; it is not released here.
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
+    if (hid != nullptr) parseHidId(udev_device_get_property_value(hid, "HID_ID"), node.udevIds);
+    return node;
+}
+
+HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes,
+                                 HidrawListing listing)
+    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)), listing_(listing) {}
 
 bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
@@ -71,6 +87,16 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
 
 bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interfaces) {
     interfaces.clear();
+    if (listing_ == HidrawListing::udevAndExtra && !listUdevNodes(interfaces)) return false;
+    for (const auto& extra : extraNodes_) {
+        // 0:0 stands for ids udev would not tell.
+        const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
+        interfaces.push_back({extra.path, known, extra.udevIds});
+    }
+    return true;
+}
+
+bool HidrawTransport::listUdevNodes(std::vector<ListedInterface>& interfaces) {
     errno = 0;  // libudev may fail without setting it
     UdevPtr<udev> context(udev_new());
     if (!context) return fail(errno != 0 ? errno : ENOMEM);
@@ -91,11 +117,6 @@ bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interf
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
         if (hid != nullptr) listed.idsKnown = parseHidId(udev_device_get_property_value(hid, "HID_ID"), listed.ids);
         interfaces.push_back(std::move(listed));
-    }
-    for (const auto& extra : extraNodes_) {
-        // 0:0 stands for ids udev would not tell.
-        const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
-        interfaces.push_back({extra.path, known, extra.udevIds});
     }
     return true;
 }

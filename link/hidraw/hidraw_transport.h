@@ -16,11 +16,19 @@ struct HidrawExtraNode {
     HidAttributes udevIds;
 };
 
+// A node named by the user (a path given on the command line): its ids as udev tells them when
+// it is a device node udev knows, so that a unit this user may not open is still recognised.
+HidrawExtraNode describeHidrawNode(const std::string& path);
+
+// Which nodes a listing holds: those udev knows and then the extra ones, or the extra ones alone.
+enum class HidrawListing { udevAndExtra, extraOnly };
+
 class HidrawTransport : public HidTransport {
 public:
     // `replyTimeout` bounds the wait for one input report. `extraNodes` are listed after the
-    // nodes udev knows.
-    explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {});
+    // nodes udev knows, or alone.
+    explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {},
+                             HidrawListing listing = HidrawListing::udevAndExtra);
 
     bool listInterfaces(std::vector<std::u16string>& paths) override;
     bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override;
@@ -34,8 +42,11 @@ public:
     bool isPermissionError(std::uint32_t error) override;
 
 private:
+    bool listUdevNodes(std::vector<ListedInterface>& interfaces);
+
     std::uint32_t replyTimeout_;
     std::vector<HidrawExtraNode> extraNodes_;
+    HidrawListing listing_;
 };
 
 // Vendor and product from a HID device's HID_ID property ("0003:00002F5A:00000002").

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "link/commands.h"
 #include "link/device_table.h"
 #include "tests/core/support/core_fixture.h"
@@ -220,6 +224,48 @@ TEST_F(ConnectionStateTest, AUnitClosedToThisUserIsNamedAtStartAndAtArrival) {
         }
         EXPECT_EQ(window.text(control::hintBox), statusWithInstructions(msg::unitNotPermitted)) << first;
         expectNoUnitShown();
+    }
+}
+
+// What an evaluation reports having shown is the row it presented, for front ends that act on
+// it; an arrival whose discovery failed shows nothing and says so.
+TEST_F(ConnectionStateTest, EvaluationReturnsWhatItShowed) {
+    using Outcome = std::optional<ConnectionOutcome>;
+    struct Case {
+        const char* name;
+        bool unitPresent;
+        bool unitLocked;
+        SimUnitConfig config;
+        Outcome atStart;
+        Outcome atArrival;
+    };
+    std::vector<Case> cases = {
+        {"no unit", false, false, {}, ConnectionOutcome::NoUnit, std::nullopt},
+        {"closed to this user",
+         true,
+         true,
+         {},
+         ConnectionOutcome::UnitNotPermitted,
+         ConnectionOutcome::UnitNotPermitted},
+    };
+    const Outcome rows[] = {ConnectionOutcome::WrongUnitMode, ConnectionOutcome::NoUpdatableEsc,
+                            ConnectionOutcome::IncompatibleEsc, ConnectionOutcome::Ready, ConnectionOutcome::Ready};
+    const std::vector<EvaluationCase> shown = evaluationCases();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        cases.push_back({shown[i].name, true, false, shown[i].config, rows[i], rows[i]});
+
+    for (const Case& c : cases) {
+        for (bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (first ? " (first evaluation)" : " (arrival)"));
+            CaseTransport stage(transport, window.calls);
+            stage.sim.listsIds = true;  // as hidraw lists them: a unit is known before it is opened
+            if (c.unitPresent) {
+                SimInterface& unit = stage.sim.addUnit(unitPath, c.config);
+                unit.openFails = c.unitLocked;
+            }
+            EXPECT_EQ(evaluateConnectionState(first), first ? c.atStart : c.atArrival);
+            resetConnection(unitConnection);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
 #include "update/firmware_image.h"
+#include "update/update_pauses.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ TEST(UpdateFiguresTest, TheShippedImageMakes491BlocksAnd14900MsOfPauses) {
     for (const auto& b : bars) EXPECT_EQ(progressAfter(b.blocks, shippedImageLength()), b.bar) << b.blocks;
     EXPECT_EQ(blocksFor(96), 2u) << "no empty block after a multiple of 48";
     EXPECT_EQ(blocksFor(4), 1u);
+}
+
+// The program's own sum of its pauses, by which a front end tells the time an update still
+// takes, agrees with the figures above for short, odd and shipped images.
+TEST(UpdateFiguresTest, TheProgramsSumOfPausesAgrees) {
+    for (std::uint32_t length : {4u, 48u, 96u, 100u, shippedImageLength()})
+        EXPECT_EQ(fixedPausesOfUpdateMs(length), updatePausesMs(length)) << length;
 }
 
 TEST_F(UpdateTest, WholeUpdateSendsTheImageWithItsPausesAndShowsSuccess) {

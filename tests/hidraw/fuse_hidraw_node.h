@@ -19,6 +19,10 @@ struct fuse_session;
 struct fuse_pollhandle;
 typedef struct fuse_req* fuse_req_t;
 
+// A programming unit's report descriptor: a vendor collection with output report 1 and input
+// report 2 of 59 bytes each, 60 with the report id.
+extern const std::vector<std::uint8_t> unitReportDescriptor;
+
 struct FuseNodeConfig {
     std::vector<std::uint8_t> descriptor;
     HidAttributes ids;

@@ -26,11 +26,7 @@
 
 namespace {
 
-// Vendor collection: report 1 out 59 bytes, report 2 in 59 bytes: 60/60 with the id byte.
-const std::vector<std::uint8_t> unitDescriptor = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x85, 0x01,
-    0x95, 0x3B, 0x09, 0x01, 0x91, 0x02, 0x85, 0x02, 0x95, 0x3B, 0x09, 0x01, 0x81, 0x02, 0xC0,
-};
+const std::vector<std::uint8_t>& unitDescriptor = unitReportDescriptor;
 
 constexpr HidAttributes tuneCubeIds{unitVendorId, tuneCubeProductId};
 // Long enough that a working node never comes near it; the silent node's test uses a few ms.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/utf_text.h"
 #include "link/device_table.h"
@@ -112,6 +113,25 @@ TEST(HidrawTransport, ListsTheExtraNodesAfterUdevs) {
     ASSERT_GE(paths.size(), 2u);
     EXPECT_EQ(paths[paths.size() - 2], u"/tmp/a/hidraw0");
     EXPECT_EQ(paths.back(), u"/tmp/b/hidraw0");
+}
+
+// A node named on the command line is listed alone, whatever else udev knows.
+TEST(HidrawTransport, ListsOnlyTheNamedNodesWhenAsked) {
+    HidrawTransport backend(10, {{u"/tmp/a/hidraw0", {}}}, HidrawListing::extraOnly);
+    std::vector<std::u16string> paths;
+    ASSERT_TRUE(backend.listInterfaces(paths));
+    EXPECT_EQ(paths, std::vector<std::u16string>{u"/tmp/a/hidraw0"});
+}
+
+// Nodes that are no HID device of udev's keep their path and get no ids.
+TEST(HidrawTransport, DescribesNodesUdevDoesNotKnowWithoutIds) {
+    for (const char* path : {"/dev/null", "/nonexistent/hidraw9", "/tmp"}) {
+        SCOPED_TRACE(path);
+        const HidrawExtraNode node = describeHidrawNode(path);
+        EXPECT_EQ(node.path, utf16FromUtf8(path));
+        EXPECT_EQ(node.udevIds.vendorId, 0);
+        EXPECT_EQ(node.udevIds.productId, 0);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/qt/device_event.h"
+#include "ui/device_event.h"
 
 #include <gtest/gtest.h>
 

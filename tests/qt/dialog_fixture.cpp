@@ -10,8 +10,8 @@
 #include "link/unit_connection.h"
 #include "ui/connection_state.h"
 #include "ui/device_broadcast.h"
+#include "ui/device_event.h"
 #include "ui/main_dialog.h"
-#include "ui/qt/device_event.h"
 
 bool TestNotifications::start() {
     ++starts;

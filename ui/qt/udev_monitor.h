@@ -5,23 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/udev/hidraw_monitor.h"
+
 class QSocketNotifier;
-struct udev;
-struct udev_monitor;
-
-// Which netlink source to listen to: the udev daemon's events come after its rules have set
-// the node's permissions; without a daemon only the kernel's own events arrive.
-const char* udevEventSource(bool udevDaemonRunning);
-bool udevDaemonRunning();
-
-// Makes a monitor of hidraw nodes on one netlink source ("udev" or "kernel"), or null.
-udev_monitor* openUdevMonitor(udev* context, const char* source);
-
-// How the monitor finds out whether a daemon runs and makes its monitors; tests replace them.
-struct UdevMonitorSystem {
-    bool (*daemonRunning)() = udevDaemonRunning;
-    udev_monitor* (*open)(udev* context, const char* source) = openUdevMonitor;
-};
 
 class UdevMonitor : public QObject {
 public:

@@ -1,11 +1,17 @@
-// Turning a hidraw hot-plug event into the device-change event and interface header that
-// the main dialog's device handling expects.
+// Turning a hot-plug event of a device node into the device-change event and interface header
+// that the main dialog's device handling expects.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// One arrival or removal of a device node.
+struct DeviceEvent {
+    std::uint32_t code;  // deviceArrival or deviceRemoveComplete
+    std::u16string path;
+};
 
 // deviceArrival for "add", deviceRemoveComplete for "remove", nothing for other actions.
 std::optional<std::uint32_t> deviceEventCodeForAction(const char* action);

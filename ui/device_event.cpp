@@ -1,8 +1,8 @@
-#include "ui/qt/device_event.h"
+#include "ui/device_event.h"
 
-#include <QString>
 #include <cstring>
 
+#include "base/utf_text.h"
 #include "ui/device_broadcast.h"
 
 std::optional<std::uint32_t> deviceEventCodeForAction(const char* action) {
@@ -27,6 +27,5 @@ std::vector<std::uint32_t> makeDeviceBroadcast(const std::u16string& path) {
 
 std::u16string devicePathFromNode(const char* node) {
     if (node == nullptr) return {};
-    const QString text = QString::fromUtf8(node);
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    return utf16FromUtf8(node);
 }

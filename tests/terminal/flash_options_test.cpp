@@ -1,0 +1,111 @@
+// The command line: what each option sets, --help and --version as GNU tools have them, and a
+// usage on the error stream with status 2 for anything wrong.
+#include "ui/terminal/flash_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui/terminal/exit_status.h"
+#include "version.h"
+
+namespace {
+
+struct Parsed {
+    FlashOptions options;
+    std::string out;
+    std::string err;
+};
+
+Parsed parse(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv = {"miralo60-flash"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    Parsed parsed{parseFlashOptions(static_cast<int>(argv.size()), argv.data(), out, err), "", ""};
+    parsed.out = out.str();
+    parsed.err = err.str();
+    return parsed;
+}
+
+TEST(FlashOptions, EachOptionSetsWhatItSays) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string device;
+        bool yes, force, wait, repeat;
+        std::optional<Language> language;
+    };
+    const Case cases[] = {
+        {{}, "", false, false, false, false, std::nullopt},
+        {{"--device", "/dev/hidraw3"}, "/dev/hidraw3", false, false, false, false, std::nullopt},
+        {{"--device=/dev/hidraw3"}, "/dev/hidraw3", false, false, false, false, std::nullopt},
+        {{"--yes", "--force"}, "", true, true, false, false, std::nullopt},
+        {{"--wait"}, "", false, false, true, false, std::nullopt},
+        {{"--repeat"}, "", false, false, true, true, std::nullopt},
+        {{"--lang", "de"}, "", false, false, false, false, Language::German},
+        {{"--lang=en", "--yes", "--repeat", "--device", "/tmp/x y"},
+         "/tmp/x y",
+         true,
+         false,
+         true,
+         true,
+         Language::English},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        SCOPED_TRACE(parsed.err);
+        EXPECT_EQ(parsed.options.exitAt, -1);
+        EXPECT_EQ(parsed.options.device, c.device);
+        EXPECT_EQ(parsed.options.yes, c.yes);
+        EXPECT_EQ(parsed.options.force, c.force);
+        EXPECT_EQ(parsed.options.wait, c.wait);
+        EXPECT_EQ(parsed.options.repeat, c.repeat);
+        EXPECT_EQ(parsed.options.language, c.language);
+        EXPECT_EQ(parsed.out + parsed.err, "");
+    }
+}
+
+TEST(FlashOptions, HelpAndVersionGoToTheOutputAndEndWith0) {
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(help.options.exitAt, 0);
+    EXPECT_EQ(help.out.rfind("Usage: miralo60-flash ", 0), 0u);
+    for (const char* option : {"--device", "--yes", "--force", "--wait", "--repeat", "--lang", "Exit status"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.err, "");
+
+    const Parsed version = parse({"--version"});
+    EXPECT_EQ(version.options.exitAt, 0);
+    EXPECT_EQ(version.out, std::string("miralo60-flash ") + miraloVersion + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(FlashOptions, WrongArgumentsGiveTheUsageOnTheErrorStreamAndStatus2) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--bogus"},
+        {"-y"},
+        {"yes"},
+        {"--device"},
+        {"--device="},
+        {"--lang"},
+        {"--lang", "fr"},
+        {"--lang=EN"},
+        {"--yes=1"},
+        {"--device", "a", "--device", "b"},
+        {"--help", "--yes"},
+        {"--version", "--help"},
+        {"--lang", "en", "--lang", "de"},
+    };
+    for (const auto& arguments : wrong) {
+        const Parsed parsed = parse(arguments);
+        SCOPED_TRACE(arguments.front());
+        EXPECT_EQ(parsed.options.exitAt, flashExit::usage);
+        EXPECT_EQ(parsed.out, "");
+        EXPECT_EQ(parsed.err.rfind("miralo60-flash: ", 0), 0u) << parsed.err;
+        EXPECT_NE(parsed.err.find("\nUsage: miralo60-flash "), std::string::npos) << parsed.err;
+        EXPECT_NE(parsed.err.find("Try 'miralo60-flash --help'"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// The exit statuses of miralo60-flash: one for each way a run can end, so that a script can
+// tell them apart. The manual page and the README list the same.
+#pragma once
+
+#include "ui/connection_state.h"
+
+namespace flashExit {
+constexpr int updated = 0;
+constexpr int updateFailed = 1;
+constexpr int usage = 2;
+constexpr int noUnit = 3;
+constexpr int wrongUnitMode = 4;
+constexpr int noUpdatableEsc = 5;
+constexpr int incompatibleEsc = 6;
+constexpr int unitNotPermitted = 7;
+constexpr int notConfirmed = 8;
+constexpr int cannotWait = 9;
+// Cancelled by a signal before the update began: 128 + the signal's number, as shells have it.
+constexpr int signalBase = 128;
+}  // namespace flashExit
+
+// The status for an outcome of the decision table that ends a run; ready ends none.
+constexpr int exitStatusFor(ConnectionOutcome outcome) {
+    switch (outcome) {
+        case ConnectionOutcome::NoUnit:
+            return flashExit::noUnit;
+        case ConnectionOutcome::WrongUnitMode:
+            return flashExit::wrongUnitMode;
+        case ConnectionOutcome::NoUpdatableEsc:
+            return flashExit::noUpdatableEsc;
+        case ConnectionOutcome::IncompatibleEsc:
+            return flashExit::incompatibleEsc;
+        case ConnectionOutcome::UnitNotPermitted:
+            return flashExit::unitNotPermitted;
+        case ConnectionOutcome::Ready:
+            break;
+    }
+    return flashExit::updated;
+}

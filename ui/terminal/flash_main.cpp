@@ -1,0 +1,42 @@
+// miralo60-flash: the firmware update from a terminal, for machines without a window and for
+// benches that flash one ESC after another. The same core as the window program runs it.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "link/hidraw/hidraw_transport.h"
+#include "ui/terminal/flash_program.h"
+#include "ui/terminal/interruption.h"
+#include "ui/terminal/timer_slack.h"
+#include "ui/terminal/udev_events.h"
+
+int main(int argc, char** argv) {
+    const FlashOptions options = parseFlashOptions(argc, argv, std::cout, std::cerr);
+    if (options.exitAt >= 0) return options.exitAt;
+    catchInterruptions();
+    wakeOnTime();
+
+    // A node named on the command line is the only one looked at, as a serial flasher takes its port.
+    std::unique_ptr<HidrawTransport> transport;
+    if (options.device.empty()) {
+        transport = std::make_unique<HidrawTransport>();
+    } else {
+        transport = std::make_unique<HidrawTransport>(replyTimeoutMs, std::vector{describeHidrawNode(options.device)},
+                                                      HidrawListing::extraOnly);
+    }
+    useHidTransport(transport.get());
+    // Listening before the first look, so that no unit plugged in meanwhile goes unheard.
+    std::unique_ptr<UdevEvents> events = options.wait ? UdevEvents::open() : nullptr;
+
+    const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
+    Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
+    FlashSystem system{waitingClock(), steadyTimer(), events.get()};
+    const int status = runFlashProgram(options, console, system);
+
+    events.reset();
+    useHidTransport(nullptr);
+    releaseInterruptions();
+    return status;
+}

@@ -1,0 +1,110 @@
+#include "ui/terminal/flash_options.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "ui/terminal/exit_status.h"
+#include "version.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: miralo60-flash [--device PATH] [--yes [--force]] [--wait | --repeat] [--lang en|de]\n"
+    "       miralo60-flash --help | --version\n";
+
+constexpr char help[] =
+    "Writes the firmware the program carries into a MIRALO 60 ESC through a TUNEPUCK or\n"
+    "TUNE-CUBE programming unit, as the window program does, from a terminal.\n"
+    "\n"
+    "  --device PATH  use this hidraw node only, instead of looking at every one\n"
+    "  --yes          confirm the update without asking\n"
+    "  --force        also write over firmware 2.0 or newer without asking\n"
+    "  --wait         wait until a unit with a ready ESC is plugged in\n"
+    "  --repeat       after each update wait for the next unit, until Ctrl-C\n"
+    "  --lang en|de   texts in English or German (default: from the locale)\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Without a terminal to ask on, the update needs --yes, and firmware 2.0 or newer on the\n"
+    "ESC needs --yes --force. Ctrl-C does not interrupt an update once it sends.\n"
+    "\n"
+    "Exit status: 0 updated, 1 the update failed, 2 wrong argument, 3 no programming unit,\n"
+    "4 unit in the wrong mode, 5 no updatable ESC, 6 incompatible ESC, 7 unit not permitted\n"
+    "to this user, 8 not confirmed (nothing sent), 9 --wait impossible here, 128+N cancelled\n"
+    "by signal N before the update began. With --repeat, Ctrl-C while waiting ends with 0, or\n"
+    "1 when an update of the run failed.\n";
+
+// The reason, told in pieces, then the usage.
+FlashOptions wrong(std::ostream& err, std::initializer_list<std::string_view> why) {
+    err << "miralo60-flash: ";
+    for (std::string_view piece : why) err << piece;
+    err << "\n" << usage << "Try 'miralo60-flash --help' for more information.\n";
+    FlashOptions options;
+    options.exitAt = flashExit::usage;
+    return options;
+}
+
+}  // namespace
+
+FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    FlashOptions options;
+    bool deviceGiven = false;
+    bool languageGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        std::string_view value;
+        bool hasValue = false;
+        const auto equals = argument.find('=');
+        if (argument.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+            argument = argument.substr(0, equals);
+            hasValue = true;
+        }
+        const bool takesValue = argument == "--device" || argument == "--lang";
+        if (!takesValue && hasValue) return wrong(err, {"option '", argument, "' takes no value"});
+        if (takesValue && !hasValue) {
+            if (i + 1 >= argc) return wrong(err, {"option '", argument, "' needs a value"});
+            value = argv[++i];
+        }
+
+        if (argument == "--help" && argc == 2) {
+            out << usage << help;
+            options.exitAt = flashExit::updated;
+            return options;
+        } else if (argument == "--version" && argc == 2) {
+            out << "miralo60-flash " << miraloVersion << "\n";
+            options.exitAt = flashExit::updated;
+            return options;
+        } else if (argument == "--device") {
+            if (deviceGiven) return wrong(err, {"--device is given twice"});
+            if (value.empty()) return wrong(err, {"--device needs a path"});
+            options.device = value;
+            deviceGiven = true;
+        } else if (argument == "--lang") {
+            if (languageGiven) return wrong(err, {"--lang is given twice"});
+            if (value == "en") {
+                options.language = Language::English;
+            } else if (value == "de") {
+                options.language = Language::German;
+            } else {
+                return wrong(err, {"--lang takes en or de, not '", value, "'"});
+            }
+            languageGiven = true;
+        } else if (argument == "--yes") {
+            options.yes = true;
+        } else if (argument == "--force") {
+            options.force = true;
+        } else if (argument == "--wait") {
+            options.wait = true;
+        } else if (argument == "--repeat") {
+            options.repeat = true;
+            options.wait = true;
+        } else if (argument == "--help" || argument == "--version") {
+            return wrong(err, {argument, " stands alone"});
+        } else {
+            return wrong(err, {"unknown argument '", argv[i], "'"});
+        }
+    }
+    return options;
+}

@@ -1,0 +1,81 @@
+#include "ui/terminal/flash_program.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "link/unit_connection.h"
+#include "resources/language.h"
+#include "ui/terminal/exit_status.h"
+#include "ui/terminal/flash_session.h"
+#include "ui/terminal/interruption.h"
+#include "ui/terminal/terminal_texts.h"
+
+namespace {
+
+// Waits for device events or a signal. False when a signal came.
+bool waitForEvents(DeviceEvents& source, std::vector<DeviceEvent>& events) {
+    events.clear();
+    while (events.empty()) {
+        if (interruptionNoted()) return false;
+        pollfd waiting[2] = {{source.descriptor(), POLLIN, 0}, {interruptionWakeDescriptor(), POLLIN, 0}};
+        const int ready = poll(waiting, waiting[1].fd >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) return false;
+        if (interruptionNoted()) return false;
+        if (ready > 0 && waiting[0].revents != 0) source.take(events);
+    }
+    return true;
+}
+
+int waitForUnits(FlashSession& session, const FlashOptions& options, DeviceEvents& source, bool ready) {
+    bool anyFailed = false;
+    // A run of --repeat that a signal ends while no update sends ends as its updates went.
+    const auto endOfRun = [&] { return anyFailed ? flashExit::updateFailed : flashExit::updated; };
+    std::vector<DeviceEvent> events;
+    for (;;) {
+        if (ready && session.updateOffered()) {
+            const UpdateEnd end = session.update();
+            if (end == UpdateEnd::cancelled) {
+                const int status = session.cancelled();
+                return options.repeat ? endOfRun() : status;
+            }
+            if (!options.repeat) return exitStatusFor(end);
+            anyFailed = anyFailed || end == UpdateEnd::failed;
+            // A signal that came while the update sent ends the run now that it has finished.
+            if (interruptionNoted()) return endOfRun();
+        }
+        // The unit just updated (or declined) stays open, as in the window, until it is pulled out.
+        ready = false;
+        session.announceWaiting();
+        if (!waitForEvents(source, events)) {
+            if (!options.repeat) return session.cancelled();
+            session.endLineAfterSignal();
+            return endOfRun();
+        }
+        for (const DeviceEvent& event : events) {
+            if (session.follow(event) == ConnectionOutcome::Ready) ready = true;
+        }
+    }
+}
+
+}  // namespace
+
+int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system) {
+    useLanguage(options.language.value_or(languageFromEnvironment()));
+    if (options.wait && system.events == nullptr) {
+        console.err << terminalText(TerminalText::cannotFollowDevices) << "\n";
+        return flashExit::cannotWait;
+    }
+    emptyConnection(unitConnection);
+    FlashSession session(options, console, system.clock, system.timer);
+
+    const std::optional<ConnectionOutcome> first = session.evaluate(true);
+    // Identification may have taken its time; nothing of the update has been sent.
+    if (interruptionNoted()) return session.cancelled();
+    const bool ready = first == ConnectionOutcome::Ready;
+    if (options.wait) return waitForUnits(session, options, *system.events, ready);
+    if (!ready) return exitStatusFor(first.value_or(ConnectionOutcome::NoUnit));
+    const UpdateEnd end = session.update();
+    return end == UpdateEnd::cancelled ? session.cancelled() : exitStatusFor(end);
+}

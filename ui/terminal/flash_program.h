@@ -1,0 +1,20 @@
+// miralo60-flash from its options to its exit status: one evaluation and, when it finds a
+// ready ESC, one update; with --wait the first unit with a ready ESC plugged in is updated;
+// with --repeat every one, until a signal comes while no update sends.
+#pragma once
+
+#include "link/pause.h"
+#include "ui/terminal/console.h"
+#include "ui/terminal/device_events.h"
+#include "ui/terminal/flash_options.h"
+
+// What the program runs on besides the transport in use: the real ones in the program, a
+// simulated clock and scripted events in tests.
+struct FlashSystem {
+    Clock& clock;          // the update's pauses
+    WaitTimer& timer;      // the time, for the time left
+    DeviceEvents* events;  // units plugged in and pulled out; null where they cannot be followed
+};
+
+// Needs the transport installed and, for signals to count, catchInterruptions().
+int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system);

@@ -1,0 +1,224 @@
+#include "ui/terminal/flash_session.h"
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "base/utf_text.h"
+#include "link/discovery.h"
+#include "resources/dialog_template.h"
+#include "ui/control_ids.h"
+#include "ui/device_broadcast.h"
+#include "ui/main_dialog.h"
+#include "ui/terminal/exit_status.h"
+#include "ui/terminal/interruption.h"
+#include "ui/terminal/summary_line.h"
+#include "ui/terminal/terminal_texts.h"
+#include "update/firmware_image.h"
+
+namespace {
+
+// What the window puts between a status message and the instructions.
+constexpr char16_t statusSeparator[] = u"\r\n\r\n";
+
+std::string text(const TerminalWindowPort& port, int controlId) { return terminalLines(port.controlText(controlId)); }
+
+// The version group box's caption, as the dialog template has it.
+std::string versionGroupCaption() {
+    for (int i = 0; i < mainDialogTemplate.controlCount; ++i) {
+        const DialogControlTemplate& control = mainDialogTemplate.controls[i];
+        if (control.id == control::versionGroupBox)
+            return printableUtf8(currentLanguage() == Language::German ? control.textGerman : control.textEnglish);
+    }
+    return {};
+}
+
+// Characters, not bytes: the labels are UTF-8.
+std::size_t shownWidth(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer)
+    : console_(console),
+      pace_(clock, timer),
+      bar_(console.err, console.errIsTerminal, pace_),
+      confirmation_(console, options.yes, options.force),
+      port_(console, confirmation_, bar_) {
+    useWindowPort(&port_);
+    useWindowKeeper(&keeper_);
+    useClock(&pace_);
+    pace_.onPause = [this] {
+        char16_t title[messageBufferSize];
+        loadMessage(msg::progressTitle, title, messageBufferSize);
+        bar_.begin(title, blocksOfUpdate());
+        whileUpdateWaits();
+    };
+    // An affirmative answer may be the last before the first command: the update's pace starts,
+    // and a signal is told about from then on, unless a question still comes to cancel at.
+    confirmation_.onConfirmed = [this] { pace_.begin(loadFirmwareImage().length); };
+    // The generic labels the window sets at start; the unit label becomes the unit's name.
+    char16_t label[messageBufferSize];
+    const std::pair<int, MessageId> labels[] = {{control::unitLabel, msg::unitLabel},
+                                                {control::bootloaderLabel, msg::bootloaderLabel},
+                                                {control::escLabel, msg::escLabel}};
+    for (const auto& [controlId, message] : labels) {
+        loadMessage(message, label, messageBufferSize);
+        port_.setControlText(controlId, label);
+    }
+}
+
+FlashSession::~FlashSession() {
+    resetConnection(unitConnection);
+    useClock(nullptr);
+    useWindowKeeper(nullptr);
+    useWindowPort(nullptr);
+}
+
+std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
+    DiscoveryNotes notes;
+    const CommandResult discovery = findAndOpenUnit(unitConnection, &notes);
+    // What the window's version fields would show of the unit, before a non-ready outcome
+    // closes it again.
+    if (discovery == resultOk) {
+        refreshVersionFields();
+        printIdentification();
+    }
+    const std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
+    if (shown && *shown != ConnectionOutcome::Ready) printHint();
+    if (shown) waitingAnnounced_ = false;
+    return shown;
+}
+
+std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
+    // As in the window, an arrival leads to a discovery only while no unit is open.
+    if (event.code == deviceArrival) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
+    const auto broadcast = makeDeviceBroadcast(event.path);
+    handleDeviceChange(event.code, broadcast.data());
+    return std::nullopt;
+}
+
+bool FlashSession::updateOffered() const {
+    return unitIsOpen(unitConnection) && port_.controlEnabled(control::updateButton);
+}
+
+UpdateEnd FlashSession::update() {
+    confirmation_.reset();
+    port_.forgetErrorBox();
+    noticeShown_ = false;
+    bar_.reset();
+    UpdateRecord record;
+    record.unit = text(port_, control::unitLabel);
+    record.unitVersion = text(port_, control::unitVersionField);
+    record.escBefore = text(port_, control::escVersionField);
+
+    handleDialogCommand(control::updateButton);
+    bar_.finish();
+    pace_.end();
+    waitingAnnounced_ = false;
+
+    if (confirmation_.refusal() != Refusal::none) {
+        if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
+        printRefusal(confirmation_.refusal());
+        return UpdateEnd::notConfirmed;
+    }
+    char16_t success[messageBufferSize];
+    loadMessage(msg::updateSucceeded, success, messageBufferSize);
+    record.succeeded = port_.errorBoxText().empty() && port_.controlText(control::hintBox) == success;
+    if (record.succeeded) {
+        record.escAfter = text(port_, control::escVersionField);
+    } else {
+        record.errorCodes = errorCodesOf(terminalLines(port_.errorBoxText()));
+    }
+    // The hint the window shows now: the success text, or the advice after a failure.
+    console_.err << text(port_, control::hintBox) << "\n";
+    console_.err.flush();
+    record.finished = std::time(nullptr);
+    console_.out << summaryLine(record) << "\n";
+    console_.out.flush();
+    return record.succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
+}
+
+int FlashSession::cancelled() {
+    endLineAfterSignal();
+    console_.err << terminalText(TerminalText::cancelled) << "\n";
+    console_.err.flush();
+    const int signalNumber = interruptionSignal();
+    return flashExit::signalBase + signalNumber;
+}
+
+void FlashSession::endLineAfterSignal() {
+    // The terminal has echoed ^C, or a question waits for its answer, on the current line.
+    console_.err << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::announceWaiting() {
+    if (waitingAnnounced_) return;
+    waitingAnnounced_ = true;
+    console_.err << terminalText(TerminalText::waiting) << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::whileUpdateWaits() {
+    noticeInterruption();
+    if (pace_.running()) bar_.tick();
+}
+
+void FlashSession::noticeInterruption() {
+    if (noticeShown_ || !pace_.running() || !interruptionNoted()) return;
+    noticeShown_ = true;
+    // On its own line, also when the bar is being drawn over.
+    const std::uint32_t seconds = std::max<std::uint32_t>(1, (pace_.msLeft() + 500) / 1000);
+    console_.err << (console_.errIsTerminal ? "\r\x1b[K" : "")
+                 << formatTerminalText(TerminalText::mustNotInterrupt, seconds) << "\n";
+    console_.err.flush();
+    bar_.redraw();
+}
+
+void FlashSession::printIdentification() {
+    const std::pair<int, int> rows[] = {{control::unitLabel, control::unitVersionField},
+                                        {control::bootloaderLabel, control::bootloaderVersionField},
+                                        {control::escLabel, control::escVersionField}};
+    std::size_t width = 0;
+    for (const auto& [label, field] : rows) width = std::max(width, shownWidth(text(port_, label)));
+    console_.err << versionGroupCaption() << "\n";
+    for (const auto& [label, field] : rows) {
+        const std::string name = text(port_, label);
+        console_.err << "  " << name << std::string(width - shownWidth(name) + 2, ' ') << text(port_, field) << "\n";
+    }
+    console_.err.flush();
+}
+
+void FlashSession::printHint() {
+    // The status message, and the instructions that the window appends to it the first time.
+    const std::u16string hint = port_.controlText(control::hintBox);
+    const auto separator = hint.find(statusSeparator);
+    const bool withInstructions = !instructionsShown_ || separator == std::u16string::npos;
+    console_.err << terminalLines(withInstructions ? hint : hint.substr(0, separator)) << "\n";
+    console_.err.flush();
+    instructionsShown_ = true;
+}
+
+void FlashSession::printRefusal(Refusal refusal) {
+    TerminalText why = TerminalText::declined;
+    if (refusal == Refusal::noTerminal) why = TerminalText::noTerminalToAsk;
+    if (refusal == Refusal::needsForce) why = TerminalText::reflashNeedsForce;
+    console_.err << terminalText(why) << "\n";
+    console_.err.flush();
+}
+
+int exitStatusFor(UpdateEnd end) {
+    switch (end) {
+        case UpdateEnd::succeeded:
+            return flashExit::updated;
+        case UpdateEnd::failed:
+            return flashExit::updateFailed;
+        case UpdateEnd::notConfirmed:
+            return flashExit::notConfirmed;
+        case UpdateEnd::cancelled:
+            break;
+    }
+    return flashExit::signalBase + interruptionSignal();
+}

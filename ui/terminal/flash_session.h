@@ -1,0 +1,79 @@
+// The main dialog on a terminal: discovery presented by the window's own logic, what the
+// window would show printed where a terminal user reads it, and the Update button pressed
+// for the user, with the questions, the progress bar and the pace of the update around it.
+// Everything it installs (window port, keeper, clock) is put back when it ends.
+#pragma once
+
+#include <optional>
+
+#include "link/keep_alive.h"
+#include "ui/connection_state.h"
+#include "ui/device_event.h"
+#include "ui/terminal/confirmation.h"
+#include "ui/terminal/console.h"
+#include "ui/terminal/flash_options.h"
+#include "ui/terminal/progress_bar.h"
+#include "ui/terminal/terminal_window_port.h"
+#include "ui/terminal/update_pace.h"
+
+enum class UpdateEnd {
+    succeeded,
+    failed,
+    notConfirmed,  // declined or refused: nothing was sent
+    cancelled,     // a signal before the first command: nothing was sent
+};
+
+class FlashSession {
+public:
+    // `clock` does the update's pauses, `timer` tells the time for the time left.
+    FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer);
+    ~FlashSession();
+    FlashSession(const FlashSession&) = delete;
+    FlashSession& operator=(const FlashSession&) = delete;
+
+    // Runs discovery and shows its outcome: the identification of a unit that answered, and
+    // for every outcome but ready the status message (with the instructions the first time).
+    std::optional<ConnectionOutcome> evaluate(bool firstEvaluation);
+    // A unit plugged in or pulled out while waiting, followed as the window follows it.
+    std::optional<ConnectionOutcome> follow(const DeviceEvent& event);
+    // Whether the window would let Update be pressed now.
+    bool updateOffered() const;
+    // Presses Update: the questions, the update, its outcome and its summary line.
+    UpdateEnd update();
+    // Says that nothing was sent and gives the status of the noted signal.
+    int cancelled();
+    // Ends the line on which a signal came.
+    void endLineAfterSignal();
+    // Says once per wait that the program waits for a unit.
+    void announceWaiting();
+
+private:
+    class Keeper final : public WindowKeeper {
+    public:
+        explicit Keeper(FlashSession& session) : session_(session) {}
+        void serveWindowSystem() override { session_.whileUpdateWaits(); }
+
+    private:
+        FlashSession& session_;
+    };
+
+    // Each wait of the update: the bar drawn on, and a signal told about.
+    void whileUpdateWaits();
+    void noticeInterruption();
+    void printIdentification();
+    void printHint();
+    void printRefusal(Refusal refusal);
+
+    Console& console_;
+    UpdatePace pace_;
+    ProgressBar bar_;
+    Confirmation confirmation_;
+    TerminalWindowPort port_;
+    Keeper keeper_{*this};
+    bool instructionsShown_ = false;
+    bool noticeShown_ = false;
+    bool waitingAnnounced_ = false;
+};
+
+// The exit status of an update that ended so (cancelled: see FlashSession::cancelled).
+int exitStatusFor(UpdateEnd end);

@@ -1,0 +1,35 @@
+// The terminal program's own texts, in English and German like the catalogue's and chosen by
+// the same language: its questions, refusals and notices. What the window shows comes from the
+// catalogue; these say what only a terminal needs said.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class TerminalText {
+    startQuestion,        // after 40038: whether to start
+    yesNoSuffix,          // after 40023, which is a question already
+    confirmedByYes,       // 40038 answered by --yes
+    confirmedByForce,     // 40023 answered by --force
+    noTerminalToAsk,      // refusal: no terminal and no --yes
+    reflashNeedsForce,    // refusal: 2.0 or newer on the ESC, no terminal and no --force
+    declined,             // the user answered no
+    cancelled,            // a signal before the first command
+    mustNotInterrupt,     // %u: seconds left
+    waiting,              // --wait: waiting for the next unit
+    cannotFollowDevices,  // --wait without device events
+    blocks,               // progress: "246/491 blocks"
+    timeLeft,             // progress: %s the time as m:ss
+};
+
+// UTF-8, in the current language; formats take printf's %u and %s.
+const char* terminalText(TerminalText id);
+
+// Whether an answer typed at a y/N question means yes in the current language (German takes
+// "j" and "ja" besides "y" and "yes"); letter case and surrounding blanks do not matter.
+bool isAffirmativeAnswer(std::string_view answer);
+
+// terminalText(id) with one number or one text filled in.
+std::string formatTerminalText(TerminalText id, std::uint32_t number);
+std::string formatTerminalText(TerminalText id, const std::string& text);

@@ -1,0 +1,65 @@
+#include "ui/terminal/terminal_window_port.h"
+
+#include <algorithm>
+
+#include "update/firmware_image.h"
+#include "update/image_streaming.h"
+
+std::uint32_t blocksOfUpdate() {
+    const std::uint32_t length = loadFirmwareImage().length;
+    return (length + blockBytes - 1) / blockBytes;
+}
+
+std::u16string TerminalWindowPort::controlText(int controlId) const {
+    const auto found = texts_.find(controlId);
+    return found == texts_.end() ? std::u16string() : found->second;
+}
+
+bool TerminalWindowPort::controlEnabled(int controlId) const {
+    const auto found = enabled_.find(controlId);
+    return found != enabled_.end() && found->second;
+}
+
+void TerminalWindowPort::setControlText(int controlId, const char16_t* text) {
+    texts_[controlId] = text != nullptr ? text : u"";
+}
+
+int TerminalWindowPort::controlTextLength(int controlId) { return static_cast<int>(controlText(controlId).size()); }
+
+int TerminalWindowPort::getControlText(int controlId, char16_t* buffer, int capacity) {
+    if (buffer == nullptr || capacity <= 0) return 0;
+    const std::u16string text = controlText(controlId);
+    const int copied = std::min(static_cast<int>(text.size()), capacity - 1);
+    text.copy(buffer, static_cast<std::size_t>(copied));
+    buffer[copied] = u'\0';
+    return copied;
+}
+
+void TerminalWindowPort::enableControl(int controlId, bool enabled) { enabled_[controlId] = enabled; }
+
+BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons,
+                                         BoxIcon icon) {
+    const std::u16string boxText = text != nullptr ? text : u"";
+    const std::u16string boxCaption = caption != nullptr ? caption : u"";
+    if (buttons != BoxButtons::Ok) return confirmation_.ask(boxText, boxCaption, buttons);
+    if (icon == BoxIcon::Error) errorBoxText_ = boxText;
+    // A failure comes while the bar may be drawn: the box goes below it.
+    bar_.finish();
+    console_.err << terminalLines(boxCaption) << "\n" << terminalLines(boxText) << "\n";
+    console_.err.flush();
+    return BoxAnswer::Ok;
+}
+
+WindowRef TerminalWindowPort::createProgressWindow(const char16_t* title, std::int32_t, std::int32_t, std::int32_t,
+                                                   std::int32_t) {
+    bar_.begin(title != nullptr ? title : u"", blocksOfUpdate());
+    return progressRef;
+}
+
+void TerminalWindowPort::setProgressPosition(WindowRef progress, int percent) {
+    if (progress == progressRef) bar_.show(percent);
+}
+
+void TerminalWindowPort::destroyWindow(WindowRef window) {
+    if (window == progressRef) bar_.finish();
+}
