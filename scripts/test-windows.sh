@@ -23,7 +23,8 @@ cmake --build --preset windows -j "$jobs"
 echo "-- the program imports only system DLLs"
 # Statically linked: no compiler runtime (libgcc, libstdc++, libwinpthread) may be needed
 # beside the one .exe.
-system_dlls=" advapi32.dll comctl32.dll gdi32.dll hid.dll kernel32.dll msimg32.dll msvcrt.dll setupapi.dll user32.dll "
+system_dlls=" advapi32.dll comctl32.dll gdi32.dll hid.dll kernel32.dll msimg32.dll msvcrt.dll setupapi.dll user32.dll"
+system_dlls+=" winmm.dll "
 imports=$(x86_64-w64-mingw32-objdump -p "$build/ui/win32/Miralo60Updater.exe" | sed -n 's/^\s*DLL Name: //p' |
   tr 'A-Z' 'a-z')
 [ -n "$imports" ] || { echo "no import table found"; exit 1; }
@@ -76,6 +77,13 @@ timeout 60 wine regedit /S "$work/desktop.reg"
 timeout 60 wineserver -w || true
 timeout 30 wineserver -p >/dev/null 2>&1 </dev/null
 
+# Wine starts the desktop's process (explorer) for the first program that needs the desktop
+# and ends it once none has used it for a while. Started for a test, it would inherit that
+# test's output, and ctest would wait for it long after the test had ended. A program that
+# holds the desktop through the tests starts it here, with output that nobody waits for.
+wine notepad.exe >"$work/desktop.log" 2>&1 </dev/null &
+desktop_holder=$!
+
 # The first program after the server starts brings up Wine's services and desktop, which
 # takes seconds; start one program first so that ctest's test discovery finds them running.
 timeout 120 wine "$build/tests/win32/win32_tests.exe" --gtest_list_tests >/dev/null
@@ -84,6 +92,13 @@ echo "-- unit tests under Wine"
 # A test program that Wine fails to start now and then gets a second run; the tests
 # themselves are the Linux ones, which run without retries.
 ctest --preset windows -j "$jobs" --timeout 120 --repeat until-pass:2
+kill "$desktop_holder" 2>/dev/null || true
+wait "$desktop_holder" 2>/dev/null || true
+
+echo "-- the program's own time over a whole update with the real pauses (measured, not judged)"
+timeout 120 wine "$build/tests/win32/update_timing_win32.exe" >"$work/timing.log" 2>&1 || {
+  cat "$work/timing.log"; echo "the measured update did not succeed"; exit 1; }
+sed 's/^/   /' "$work/timing.log"
 
 echo "-- the program, read through its window"
 # Wine takes its interface language from the locale, but only when glibc has that locale.

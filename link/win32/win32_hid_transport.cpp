@@ -47,15 +47,21 @@ bool interfacePath(HDEVINFO list, SP_DEVICE_INTERFACE_DATA& interfaceData, std::
 }
 
 // Waits for the transfer in slices, serving the window between them: a unit that takes its
-// time must not leave the program's windows hung for the system.
+// time must not leave the program's windows hung for the system. A message that arrives wakes
+// the wait at once, so a liveness check is answered without waiting out the slice.
 DWORD waitServingWindow(HANDLE event, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        const DWORD waited = WaitForSingleObject(event, left < keepAliveIntervalMs ? left : keepAliveIntervalMs);
-        if (waited != WAIT_TIMEOUT || left <= keepAliveIntervalMs) return waited;
+        const DWORD slice = left < keepAliveIntervalMs ? left : keepAliveIntervalMs;
+        const DWORD waited = MsgWaitForMultipleObjects(1, &event, FALSE, slice, QS_ALLINPUT);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED) return waited;
+        if (left == 0 || (waited == WAIT_TIMEOUT && left <= keepAliveIntervalMs)) return WAIT_TIMEOUT;
         keepWindowAlive();
+        // What the serving left queued (or, with no keeper, everything) wakes the wait no more;
+        // only what arrives from now on does.
+        GetQueueStatus(QS_ALLINPUT);
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,120 +17,24 @@
 #include "resources/catalogue.h"
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
+#include "tests/win32/support/dialog_fixture.h"
 #include "ui/control_ids.h"
 #include "ui/logo_geometry.h"
 #include "ui/win32/win32_window.h"
 
 namespace {
 
-const std::u16string unitPath = u"\\\\?\\HID#VID_2F5A&PID_0002#7&1a2b3c&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const std::u16string& unitPath = simulatedUnitPath;
 
-std::u16string message(MessageId id) {
-    char16_t buffer[messageBufferSize];
-    loadMessage(id, buffer, messageBufferSize);
-    return buffer;
-}
-
-std::u16string controlText(HWND dialog, int id) {
-    wchar_t buffer[messageBufferSize] = {};
-    GetDlgItemTextW(dialog, id, buffer, messageBufferSize);
-    return reinterpret_cast<const char16_t*>(buffer);
-}
-
-// The progress window of this thread; tests running in parallel have their own on the desktop.
-HWND ourProgressWindow() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM result) -> BOOL {
-            wchar_t className[32] = {};
-            GetClassNameW(window, className, 32);
-            if (std::wcscmp(className, PROGRESS_CLASSW) != 0) return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// Answers every message box as soon as it is activated (Yes where it asks, otherwise OK) and
-// keeps its text; counts the progress windows made.
-struct BoxAnswerer {
-    static inline HHOOK hook = nullptr;
-    static inline std::vector<std::u16string> boxTexts;
-    static inline std::vector<bool> progressShownWithBox;
-    static inline int progressWindowsCreated = 0;
-
-    static LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE) {
-            HWND window = reinterpret_cast<HWND>(wParam);
-            wchar_t className[32] = {};
-            GetClassNameW(window, className, 32);
-            if (window != mainDialogWindow && std::wcscmp(className, L"#32770") == 0) {
-                boxTexts.push_back(controlText(window, 0xFFFF));  // the box's text control
-                progressShownWithBox.push_back(ourProgressWindow() != nullptr);
-                const int answer = GetDlgItem(window, IDYES) != nullptr ? IDYES : IDOK;
-                PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-            }
-        } else if (code == HCBT_CREATEWND) {
-            const CBT_CREATEWNDW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
-            const wchar_t* className = create->lpcs->lpszClass;
-            if (!IS_INTRESOURCE(className) && std::wcscmp(className, PROGRESS_CLASSW) == 0 &&
-                !(create->lpcs->style & WS_CHILD))
-                ++progressWindowsCreated;
-        }
-        return CallNextHookEx(hook, code, wParam, lParam);
-    }
-};
-
-// A device-interface broadcast as the system sends it with WM_DEVICECHANGE.
-std::vector<std::uint8_t> broadcast(const std::u16string& path) {
-    std::vector<std::uint8_t> bytes(offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name) + (path.size() + 1) * 2, 0);
-    auto* header = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(bytes.data());
-    header->dbcc_size = static_cast<DWORD>(bytes.size());
-    header->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    std::memcpy(header->dbcc_name, path.c_str(), (path.size() + 1) * 2);
-    return bytes;
-}
-
-class MainDialogWin32Test : public ::testing::Test {
+// The pauses are counted, not waited for.
+class MainDialogWin32Test : public Win32DialogTest {
 protected:
     void SetUp() override {
-        InitCommonControls();
-        programInstance = GetModuleHandleW(nullptr);
-        emptyConnection(unitConnection);
+        Win32DialogTest::SetUp();
         clock.keepLog = false;
-        BoxAnswerer::boxTexts.clear();
-        BoxAnswerer::progressShownWithBox.clear();
-        BoxAnswerer::progressWindowsCreated = 0;
-        BoxAnswerer::hook = SetWindowsHookExW(WH_CBT, BoxAnswerer::onCbt, nullptr, GetCurrentThreadId());
-        ASSERT_NE(BoxAnswerer::hook, nullptr);
-        useWindowPort(&window);
     }
-    void TearDown() override {
-        if (IsWindow(dialog)) DestroyWindow(dialog);
-        UnhookWindowsHookEx(BoxAnswerer::hook);
-        resetConnection(unitConnection);
-        useWindowPort(nullptr);
-    }
-    // Creates the dialog from template 110; WM_INITDIALOG runs the first evaluation.
-    void openDialog() {
-        dialog = CreateDialogParamW(programInstance, MAKEINTRESOURCEW(110), nullptr, mainDialogProc, 0);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_EQ(dialog, mainDialogWindow);
-    }
-    INT_PTR deviceChange(WPARAM event, const std::u16string& path) {
-        std::vector<std::uint8_t> header = broadcast(path);
-        return mainDialogProc(dialog, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(header.data()));
-    }
-    bool enabled(int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-
-    SimTransport sim;
-    ScopedHidTransport transportInUse{sim};
     CountingClock clock;
     ScopedClock clockInUse{clock};
-    Win32WindowPort window;
-    HWND dialog = nullptr;
 };
 
 TEST_F(MainDialogWin32Test, ReadyUnitAtStartThenRemovalAndArrivalFollowTheUnit) {

@@ -102,6 +102,18 @@ TEST_F(Win32WindowPortTest, ProgressWindowIsAnOwnedTopLevelSmoothBar) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(Win32WindowPortTest, ProgressWindowOutlivesCloseRequestsUntilTheUpdateDestroysIt) {
+    HWND window = reinterpret_cast<HWND>(port.createProgressWindow(u"progress", 200, 275, 400, 50));
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(IsWindow(window));
+    port.setProgressPosition(reinterpret_cast<WindowRef>(window), 42);
+    EXPECT_EQ(SendMessageW(window, PBM_GETPOS, 0, 0), 42) << "still the progress bar underneath";
+    port.destroyWindow(reinterpret_cast<WindowRef>(window));
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(Win32WindowPortTest, DeviceNotificationsRegisterForTheDialogAndRelease) {
     EXPECT_FALSE(port.notificationsRegistered());
     ASSERT_TRUE(port.registerDeviceNotifications());

@@ -52,9 +52,12 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case WM_CTLCOLORSTATIC:
             return colourEscFields(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_DEVICECHANGE:
-            return handleDeviceChange(static_cast<std::uint32_t>(wParam), reinterpret_cast<const void*>(lParam)) != 0
-                       ? TRUE
-                       : FALSE;
+            if (handleDeviceChange(static_cast<std::uint32_t>(wParam), reinterpret_cast<const void*>(lParam)) == 0)
+                return FALSE;
+            // A dialog's answer to a sent message is its message result: TRUE acknowledges the
+            // notification, also one that came during a wait and was let pass without action.
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
         case WM_DESTROY:
             releaseEscFieldBrush();
             return FALSE;

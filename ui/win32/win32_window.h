@@ -1,9 +1,11 @@
 // The Win32 main window: the globals every part of the window reaches it through, the
-// window port over the dialog, and the dialog procedure.
+// window port over the dialog, the dialog procedure, and the keeper that serves the window
+// from inside the link's waits.
 #pragma once
 
 #include <windows.h>
 
+#include "link/keep_alive.h"
 #include "ui/window_port.h"
 
 // The program's module: every resource is loaded through it.
@@ -37,6 +39,17 @@ public:
 private:
     HDEVNOTIFY notification_ = nullptr;
 };
+
+// Serves the thread's message queue from inside a wait: painting, timers, liveness checks and
+// device notifications go through (the dialog answers the last without acting on them); user
+// input is dropped, and a quit request is put back for the dialog's own loop.
+class Win32WindowKeeper final : public WindowKeeper {
+public:
+    void serveWindowSystem() override;
+};
+
+// Keyboard, mouse (client and frame), raw input, touch, gesture and pointer messages.
+bool isUserInputMessage(UINT message);
 
 // Dialog procedure of template 110.
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

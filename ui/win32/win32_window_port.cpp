@@ -49,6 +49,16 @@ UINT boxStyle(BoxButtons buttons, BoxIcon icon) {
     return style;
 }
 
+// The progress bar's own window procedure, behind the one below.
+WNDPROC progressBarProc = nullptr;
+
+// The progress window goes when the update destroys it, and only then: a close request that
+// reaches it while the waits serve the window (another program's, or the system's) is ignored.
+LRESULT CALLBACK progressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return CallWindowProcW(progressBarProc, window, message, wParam, lParam);
+}
+
 BoxAnswer boxAnswer(int answer) {
     switch (answer) {
         case IDYES:
@@ -112,6 +122,9 @@ WindowRef Win32WindowPort::createProgressWindow(const char16_t* title, std::int3
     // it has no close button; owned by the main dialog.
     HWND progress = CreateWindowExW(0, PROGRESS_CLASSW, wide(title), WS_VISIBLE | PBS_SMOOTH, x, y, width, height,
                                     mainDialogWindow, nullptr, programInstance, nullptr);
+    if (progress != nullptr)
+        progressBarProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(progress, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(progressWindowProc)));
     return toRef(progress);
 }
 
