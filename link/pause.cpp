@@ -33,11 +33,16 @@ SteadyTime PauseSchedule::deadlineFor(std::uint32_t milliseconds) {
 
 void waitServingWindow(SteadyTime deadline, WaitTimer& timer) {
     const auto interval = std::chrono::milliseconds(keepAliveIntervalMs);
-    for (SteadyTime served = timer.now(); served < deadline; served = timer.now()) {
-        keepWindowAlive();
-        // The next serving comes an interval after this one began, whatever it took.
-        if (timer.now() >= deadline) break;
-        timer.sleepUntil(std::min(deadline, served + interval));
+    SteadyTime nextServing = timer.now();
+    for (SteadyTime now = nextServing; now < deadline; now = timer.now()) {
+        // Served at most once an interval: a sleep that wakes a little early (some platforms
+        // round it down to whole milliseconds) sleeps again rather than serving again.
+        if (now >= nextServing) {
+            nextServing = now + interval;
+            keepWindowAlive();
+            if (timer.now() >= deadline) break;
+        }
+        timer.sleepUntil(std::min(deadline, nextServing));
     }
 }
 

@@ -79,6 +79,33 @@ TEST_F(WaitTest, AServingThatOverrunsTheDeadlineEndsTheWaitWithoutSleeping) {
     EXPECT_EQ(time.now(), start + milliseconds(30));
 }
 
+// Some platforms wake a sleep up to a millisecond early; that must not turn into a serving
+// every time round.
+class EarlyWakingTime final : public WaitTimer {
+public:
+    SteadyTime now() override { return time.now(); }
+    void sleepUntil(SteadyTime until) override {
+        ++sleeps;
+        const SteadyTime early = until - std::chrono::microseconds(700);
+        time.current = std::max(time.current + std::chrono::microseconds(1), early);
+    }
+    SimulatedTime time;
+    int sleeps = 0;
+};
+
+TEST(WaitTimingTest, ASleepThatWakesEarlyDoesNotServeAgain) {
+    EarlyWakingTime early;
+    NotingKeeper keeper(early.time);
+    useWindowKeeper(&keeper);
+    const SteadyTime start = early.now();
+    waitServingWindow(start + milliseconds(100), early);
+    useWindowKeeper(nullptr);
+    EXPECT_GE(early.now(), start + milliseconds(100));
+    // One serving per interval at the most, however often the sleep came back early.
+    EXPECT_LE(keeper.servedAt.size(), 100u / keepAliveIntervalMs + 1);
+    EXPECT_GE(keeper.servedAt.size(), 100u / keepAliveIntervalMs);
+}
+
 TEST_F(WaitTest, APassedDeadlineNeitherServesNorSleeps) {
     waitServingWindow(time.now() - milliseconds(5), time);
     waitServingWindow(time.now(), time);

@@ -40,8 +40,13 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             initMainDialog();
             return TRUE;
         }
-        case WM_COMMAND:
-            return handleDialogCommand(LOWORD(wParam)) != 0 ? TRUE : FALSE;
+        case WM_COMMAND: {
+            const int handled = handleDialogCommand(LOWORD(wParam));
+            // Clicks and keys given after the update's last serving are dropped too, not
+            // replayed once it has returned.
+            if (LOWORD(wParam) == control::updateButton) discardQueuedInput();
+            return handled != 0 ? TRUE : FALSE;
+        }
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC context = BeginPaint(dialog, &paint);

@@ -43,6 +43,9 @@ private:
 // Serves the thread's message queue from inside a wait: painting, timers, liveness checks and
 // device notifications go through (the dialog answers the last without acting on them); user
 // input is dropped, and a quit request is put back for the dialog's own loop.
+// Drops the mouse and keyboard input waiting in the thread's queue.
+void discardQueuedInput();
+
 class Win32WindowKeeper final : public WindowKeeper {
 public:
     void serveWindowSystem() override;

@@ -8,6 +8,19 @@ bool isUserInputMessage(UINT message) {
            (message >= WM_TOUCH && message <= WM_POINTERROUTEDRELEASED);
 }
 
+void discardQueuedInput() {
+    MSG message;
+    const UINT ranges[][2] = {{WM_KEYFIRST, WM_KEYLAST},
+                              {WM_MOUSEFIRST, WM_MOUSELAST},
+                              {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+                              {WM_INPUT, WM_INPUT},
+                              {WM_TOUCH, WM_POINTERROUTEDRELEASED}};
+    for (const auto& range : ranges) {
+        while (PeekMessageW(&message, nullptr, range[0], range[1], PM_REMOVE)) {
+        }
+    }
+}
+
 void Win32WindowKeeper::serveWindowSystem() {
     // Taking messages is what tells the system the window is alive; sent messages (liveness
     // checks, device notifications) are delivered by PeekMessageW itself.
