@@ -32,6 +32,7 @@ public:
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;
     void setDialogTitle(const char16_t* title) override;
+    void announceControlText(int controlId) override;
 
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
 
@@ -63,6 +64,8 @@ private:
 
 // Names the box's buttons in the language of the texts.
 void nameBoxButtons(QMessageBox& box, Language language);
+// Names the box's icon by its severity in the language of the texts, for assistive technology.
+void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language);
 
 WindowRef windowRefOf(const QWidget* widget);
 QWidget* widgetOf(WindowRef window);
