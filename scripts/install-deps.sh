@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   # screenshots under a virtual X server
   xvfb xauth x11-apps imagemagick
+  # the program read through the accessibility bus as a screen reader reads it
+  at-spi2-core dbus-daemon gir1.2-atspi-2.0 python3-gi openbox
   # the Debian package and its checks
   lintian appstream desktop-file-utils man-db
   # the Windows build and its tests under Wine

@@ -36,23 +36,23 @@ void nameBoxButtons(QMessageBox& box, Language language) {
     }
 }
 
-void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language) {
+QString boxIconName(BoxIcon icon, Language language) {
     const bool german = language == Language::German;
-    const char* name = nullptr;
     switch (icon) {
         case BoxIcon::Warning:
-            name = german ? "Warnung" : "Warning";
-            break;
+            return QString::fromUtf8(german ? "Warnung" : "Warning");
         case BoxIcon::Error:
-            name = german ? "Fehler" : "Error";
-            break;
+            return QString::fromUtf8(german ? "Fehler" : "Error");
         case BoxIcon::Information:
-            name = "Information";
-            break;
+            return QStringLiteral("Information");
     }
+    return {};
+}
+
+void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language) {
     // The icon is the box's one label that shows a picture.
     for (QLabel* label : box.findChildren<QLabel*>()) {
-        if (!label->pixmap().isNull()) label->setAccessibleName(QString::fromUtf8(name));
+        if (!label->pixmap().isNull()) label->setAccessibleName(boxIconName(icon, language));
     }
 }
 

@@ -8,6 +8,7 @@
 
 class MainDialogWindow;
 class QMessageBox;
+class QString;
 class QWidget;
 enum class Language;
 
@@ -64,7 +65,9 @@ private:
 
 // Names the box's buttons in the language of the texts.
 void nameBoxButtons(QMessageBox& box, Language language);
-// Names the box's icon by its severity in the language of the texts, for assistive technology.
+// The severity a box's icon stands for, in the language of the texts; assistive technology
+// reads it as the icon's name.
+QString boxIconName(BoxIcon icon, Language language);
 void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language);
 
 WindowRef windowRefOf(const QWidget* widget);
