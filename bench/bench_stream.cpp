@@ -31,6 +31,7 @@ public:
     }
     void enableControl(int, bool) override {}
     void setDialogTitle(const char16_t*) override {}
+    void announceControlText(int) override {}
     BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons, BoxIcon) override { return BoxAnswer::Ok; }
     WindowRef mainDialog() override { return 1; }
     ScreenRect windowRect(WindowRef) override { return {100, 100, 700, 500}; }

@@ -95,6 +95,7 @@ public:
     }
     void enableControl(int id, bool enabled) override { w_.enableControl(id, enabled); }
     void setDialogTitle(const char16_t* title) override { w_.setDialogTitle(title); }
+    void announceControlText(int id) override { w_.announceControlText(id); }
     BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons buttons, BoxIcon) override {
         return buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
     }

@@ -1,15 +1,17 @@
 // The updater with a simulated TUNE-CUBE behind the link instead of hidraw, for trying the
 // whole update without hardware. The unit is plugged in about two seconds after start; the
-// update then takes its real time (about 15 s).
+// update then takes its real time (about 15 s). SIGUSR1 pulls the unit out and, the next time,
+// plugs it in again.
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
 
+#include "demo/demo_plug_signal.h"
+#include "demo/demo_screenshots.h"
+#include "demo/demo_unit.h"
 #include "link/keep_alive.h"
 #include "link/pause.h"
 #include "sim/sim_transport.h"
-#include "demo/demo_screenshots.h"
-#include "demo/demo_unit.h"
 #include "ui/qt/updater_app.h"
 
 namespace {
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     }
 
     DemoNotifications notifications(transport, plugDelayMs);
+    DemoPlugSignal plugSignal(transport);
     const int exitCode = runUpdaterDialog(notifications, hooks);
     useClock(nullptr);
     useHidTransport(nullptr);

@@ -17,8 +17,9 @@ const DialogControlTemplate mainControls[] = {
     {1005, "static", u"Firmware 2:", u"Firmware 2:", 22, 37, 60, 8, staticLeftGroup, 0},
     {40013, "static", u"0.00.00", u"0.00.00", 90, 24, 50, 8, staticLeftGroup, exRight},
     {40014, "static", u"0.00.00", u"0.00.00", 90, 37, 50, 8, staticLeftGroup, exRight},
-    // WS_BORDER, WS_VSCROLL, ES_LEFT, ES_MULTILINE, ES_AUTOVSCROLL, ES_READONLY; not a tab stop.
-    {40004, "edit", u"", u"", 15, 89, 271, 101, 0x50A00844, 0},
+    // WS_BORDER, WS_VSCROLL, WS_TABSTOP, ES_LEFT, ES_MULTILINE, ES_AUTOVSCROLL, ES_READONLY: a
+    // tab stop after the buttons, so that keyboard and screen-reader users reach its text.
+    {40004, "edit", u"", u"", 15, 89, 271, 101, 0x50A10844, 0},
     {-1, "static", u"Hint:", u"Hinweisfenster:", 15, 79, 49, 8, staticLeftGroup, 0},
     // WS_GROUP, BS_GROUPBOX
     {40007, "button", u"Installed firmware version", u"Installierte Firmware Versionen", 15, 10, 135, 57, 0x50020007,

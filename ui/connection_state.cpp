@@ -63,6 +63,7 @@ void applyNotReady(MessageId status, bool incompatibleEsc) {
     if (incompatibleEsc) showIncompatibleEscBox();
     showStatusWithInstructions(status);
     refreshVersionFields();
+    announceHint();
 }
 
 void applyReady() {
@@ -71,6 +72,7 @@ void applyReady() {
     windowPort().setControlText(control::hintBox, text);
     windowPort().enableControl(control::updateButton, true);
     refreshVersionFields();
+    announceHint();
 }
 
 }  // namespace
@@ -141,6 +143,7 @@ int handleDeviceChange(std::uint32_t eventCode, const void* header) {
         windowPort().enableControl(control::updateButton, false);
         refreshVersionFields();
         showStatusWithInstructions(msg::unitRemoved);
+        announceHint();
         return 1;
     }
     return 0;
@@ -194,6 +197,8 @@ void appendHint(const char16_t* text, int controlId) {
     appendBounded(buffer.get(), capacity, text);
     window.setControlText(controlId, buffer.get());
 }
+
+void announceHint() { windowPort().announceControlText(control::hintBox); }
 
 void formatVersion(std::uint32_t version, char16_t* buffer, int capacity) {
     if (buffer == nullptr || capacity <= 0) return;

@@ -14,6 +14,7 @@ public:
     }
     void enableControl(int, bool) override {}
     void setDialogTitle(const char16_t*) override {}
+    void announceControlText(int) override {}
     BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons, BoxIcon) override { return BoxAnswer::Cancel; }
     WindowRef mainDialog() override { return 0; }
     ScreenRect windowRect(WindowRef) override { return {0, 0, 0, 0}; }

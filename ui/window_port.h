@@ -31,6 +31,9 @@ public:
     virtual int getControlText(int controlId, char16_t* buffer, int capacity) = 0;
     virtual void enableControl(int controlId, bool enabled) = 0;
     virtual void setDialogTitle(const char16_t* title) = 0;
+    // Has assistive technology (a screen reader) read out the control's current text, as a
+    // status the user did not ask for; the keyboard focus stays where it is.
+    virtual void announceControlText(int controlId) = 0;
 
     // A modal box owned by the main dialog; returns when the user has closed it. Device
     // notifications may be delivered while it is open.

@@ -114,6 +114,7 @@ void runUpdate() {
     char16_t text[messageBufferSize];
     loadMessage(msg::updateSucceeded, text, messageBufferSize);
     windowPort().setControlText(control::hintBox, text);
+    announceHint();
 }
 
 void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
@@ -140,4 +141,5 @@ void reportUpdateFailure(CommandResult commandResult, const char16_t* messageTex
     char16_t hint[messageBufferSize];
     loadMessage(msg::updateFailedHint, hint, messageBufferSize);
     window.setControlText(control::hintBox, hint);
+    announceHint();
 }

@@ -167,6 +167,7 @@ TEST_F(ConnectionStateTest, NotReadyStepsComeInOrderAndTheBoxOpensOnAnEmptyRecor
         "enable 40010 0",
         "enable 1005 0",
         "enable 40011 0",
+        "announce 40004",
     };
     EXPECT_EQ(windowCalls, expected);
 }
@@ -189,6 +190,7 @@ TEST_F(ConnectionStateTest, ReadyStepsComeInOrder) {
         "text 40014 1.3",
         "text 40015 1.5",
         "text 40010 TUNEPUCK",
+        "announce 40004",
     };
     std::vector<std::string> windowCalls;
     for (const std::string& call : window.calls) {

@@ -145,7 +145,9 @@ TEST_F(UpdateTest, WholeUpdateSendsTheImageWithItsPausesAndShowsSuccess) {
     EXPECT_EQ(window.text(control::escVersionField), u"2.0");
     EXPECT_FALSE(window.isEnabled(control::updateButton));
     EXPECT_EQ(window.text(control::hintBox), u"The update of the ESC was successful!");
-    EXPECT_EQ(window.calls.back(), "text 40004 The update of the ESC was successful!");
+    ASSERT_GE(window.calls.size(), 2u);
+    EXPECT_EQ(window.calls[window.calls.size() - 2], "text 40004 The update of the ESC was successful!");
+    EXPECT_EQ(window.calls.back(), "announce 40004");
 }
 
 TEST_F(UpdateTest, CancelAtTheFirstConfirmationChangesNothing) {

@@ -44,7 +44,7 @@ TEST_F(DialogTest, StartsWithoutUnitAsAFixedDialog) {
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isReadOnly());
     EXPECT_EQ(hint->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(hint->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(hint->focusPolicy() & Qt::TabFocus);
 
     // Fixed at the template's 300 x 228 units, no minimise or maximise.
     const DialogBaseUnits base = dialog->baseUnits();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/control_ids.h"
 
@@ -140,13 +141,16 @@ TEST(DialogTemplate, MainDialogControlsFitAndBehave) {
         if (firstTabStop < 0 && (c.style & wsTabStop) != 0) firstTabStop = c.id;
     }
     // Close takes the focus; Update starts disabled; the hint box is read-only, scrolls and is
-    // skipped by the Tab key.
+    // the tab stop after the two buttons.
     EXPECT_EQ(firstTabStop, 2);
     EXPECT_NE(dialog.controls[1].style & wsDisabled, 0u);
     const DialogControlTemplate& hint = dialog.controls[6];
     ASSERT_EQ(hint.id, 40004);
     EXPECT_EQ(hint.style & (esReadOnly | esMultiline | wsVScroll), esReadOnly | esMultiline | wsVScroll);
-    EXPECT_EQ(hint.style & wsTabStop, 0u);
+    std::vector<int> tabStops;
+    for (int i = 0; i < dialog.controlCount; ++i)
+        if ((dialog.controls[i].style & wsTabStop) != 0) tabStops.push_back(dialog.controls[i].id);
+    EXPECT_EQ(tabStops, (std::vector<int>{control::closeButton, control::updateButton, control::hintBox}));
 }
 
 TEST(DialogTemplate, ProgressDialogHoldsOneProgressBar) {

@@ -1,6 +1,7 @@
 // Starts Miralo60Updater.exe, reads its main dialog from outside through the window itself
-// (FindWindowW, GetDlgItem, WM_GETTEXT, IsWindowEnabled), optionally saves a picture of
-// it, then ends it the way the user would (Escape, the Close button or the window's close
+// (FindWindowW, GetDlgItem, WM_GETTEXT, IsWindowEnabled) and as assistive technology does
+// (the caption that names the hint box, the tab order, the announcement of the first status),
+// optionally saves a picture of it, then ends it the way the user would (Escape, the Close button or the window's close
 // command) and checks that it exits with 0. Exit code 0 only when every check holds.
 //
 //   dialog_probe <updater.exe> <english|german> <escape|close|syscommand> [picture.bmp]
@@ -22,6 +23,27 @@ const wchar_t dialogClass[] = L"#32770";
 const wchar_t expectedTitle[] = L"ZELMARIN MIRALO 60 Firmware Updater 2.0 ";
 
 int failures = 0;
+
+#ifndef EVENT_OBJECT_LIVEREGIONCHANGED
+constexpr DWORD EVENT_OBJECT_LIVEREGIONCHANGED = 0x8019;
+#endif
+
+// Controls that told assistive technology their text changed, in order (window events from the
+// updater's process, received while this thread pumps its messages).
+std::vector<HWND> announcedControls;
+
+void CALLBACK onWinEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) announcedControls.push_back(window);
+}
+
+// Waits on the updater for at most `ms`, delivering this thread's messages (and so the window
+// events) meanwhile; true when the updater has ended.
+bool pumpWhileWaiting(HANDLE updater, DWORD ms) {
+    const DWORD result = MsgWaitForMultipleObjects(1, &updater, FALSE, ms, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    return result == WAIT_OBJECT_0;
+}
 
 std::u16string fromWide(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -106,6 +128,24 @@ void checkNoUnitDialog(HWND dialog, Language language) {
               "version group box text");
 }
 
+// What a screen reader meets: the hint box named by its caption and reached with Tab after
+// the buttons (Update is disabled here, so after Close), its first status announced.
+void checkForAssistiveTechnology(HWND dialog, Language language, HANDLE updater) {
+    HWND hint = GetDlgItem(dialog, control::hintBox);
+    HWND close = GetDlgItem(dialog, control::closeButton);
+    // Screen readers name an edit control by the static text just before it in the z-order.
+    HWND before = GetWindow(hint, GW_HWNDPREV);
+    wchar_t className[16] = {};
+    GetClassNameW(before, className, 16);
+    check(std::wstring(className) == L"Static", "a static text just before the hint box");
+    checkText(textOf(before), templateText(control::hintCaption, language), "hint box named by its caption");
+    check((GetWindowLongW(hint, GWL_STYLE) & WS_TABSTOP) != 0, "hint box is a tab stop");
+    check(GetNextDlgTabItem(dialog, close, FALSE) == hint, "Tab goes from Close to the hint box");
+    check(GetNextDlgTabItem(dialog, hint, FALSE) == close, "and from the hint box back to Close");
+    pumpWhileWaiting(updater, 200);
+    check(!announcedControls.empty() && announcedControls.back() == hint, "the first status announced by the hint box");
+}
+
 // A 24-bit bottom-up .bmp of the dialog as the screen shows it.
 bool savePicture(HWND dialog, const wchar_t* path) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
@@ -182,7 +222,7 @@ HWND waitForDialog(HANDLE updater) {
             SendMessageTimeoutW(dialog, WM_NULL, 0, 0, SMTO_BLOCK, startWaitMs, nullptr);
             return dialog;
         }
-        if (WaitForSingleObject(updater, 20) == WAIT_OBJECT_0) return nullptr;
+        if (pumpWhileWaiting(updater, 20)) return nullptr;
     }
     return nullptr;
 }
@@ -209,6 +249,11 @@ int wmain(int argc, wchar_t** argv) {
     const Language language = std::wstring(argv[2]) == L"german" ? Language::German : Language::English;
     useLanguage(language);
 
+    // Out of context: the events come to this thread's message queue.
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                                         onWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+    check(hook != nullptr, "window events can be followed");
+
     std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -227,6 +272,7 @@ int wmain(int argc, wchar_t** argv) {
         check(owner == process.dwProcessId, "the dialog belongs to the started updater");
         check(IsWindowVisible(dialog), "main dialog visible");
         checkNoUnitDialog(dialog, language);
+        checkForAssistiveTechnology(dialog, language, process.hProcess);
         if (argc > 4) check(savePicture(dialog, argv[4]), "picture of the dialog saved");
         check(endTheDialog(dialog, argv[3]), "close request posted");
     }
@@ -239,6 +285,7 @@ int wmain(int argc, wchar_t** argv) {
     check(exitCode == 0, "exit code 0");
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (hook != nullptr) UnhookWinEvent(hook);
     std::printf("%d check(s) failed\n", failures);
     return failures == 0 ? 0 : 1;
 }

@@ -217,3 +217,48 @@ TEST_F(MainDialogWin32Test, CloseReleasesTheRegistrationAndTheUnit) {
 }
 
 }  // namespace
+
+// What assistive technology reads: the hint box named by the caption just before it in the
+// z-order (the system's own proxy takes an edit's name from there; Wine 8's proxy cannot be
+// asked), the tab stops in the template's order, and each new status announced by the hint box.
+TEST_F(MainDialogWin32Test, HintBoxIsNamedByItsCaptionReachedByTabAndAnnouncesEachStatus) {
+    static std::vector<HWND> announced;
+    announced.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(
+        0x8019, 0x8019, nullptr,  // EVENT_OBJECT_LIVEREGIONCHANGED
+        [](HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DWORD, DWORD) {
+            if (object == OBJID_CLIENT) announced.push_back(window);
+        },
+        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const auto deliverEvents = [] {
+        MSG pending;
+        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+    };
+
+    sim.addUnit(unitPath);
+    openDialog();
+    HWND hint = GetDlgItem(dialog, control::hintBox);
+    HWND caption = GetWindow(hint, GW_HWNDPREV);
+    wchar_t captionText[64] = {};
+    GetWindowTextW(caption, captionText, 64);
+    wchar_t className[16] = {};
+    GetClassNameW(caption, className, 16);
+    EXPECT_STREQ(className, L"Static");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(captionText)), u"Hint:");
+
+    HWND close = GetDlgItem(dialog, control::closeButton);
+    HWND update = GetDlgItem(dialog, control::updateButton);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, close, FALSE), update);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, update, FALSE), hint);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, hint, FALSE), close);
+
+    deliverEvents();
+    sim.unplug(unitPath);
+    deviceChange(DBT_DEVICEREMOVECOMPLETE, unitPath);
+    deliverEvents();
+    ASSERT_EQ(announced.size(), 2u) << "the first status, then the removal";
+    EXPECT_EQ(announced[0], hint);
+    EXPECT_EQ(announced[1], hint);
+    UnhookWinEvent(hook);
+}

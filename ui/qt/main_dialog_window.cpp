@@ -15,6 +15,7 @@
 #include "ui/control_ids.h"
 #include "ui/main_dialog.h"
 #include "ui/qt/logo_painter.h"
+#include "ui/qt/status_announcer.h"
 #include "ui/qt/user_input_blocker.h"
 
 namespace {
@@ -63,6 +64,8 @@ MainDialogWindow::MainDialogWindow() : QDialog(nullptr) {
     const QRect client = dialogUnitsToPixels(0, 0, layout.width, layout.height, baseUnits_);
     setFixedSize(client.size());
     createControls();
+    tieLabelsToControls();
+    announcer_ = new StatusAnnouncer(this);
 }
 
 void MainDialogWindow::createControls() {
@@ -104,6 +107,9 @@ void MainDialogWindow::createControls() {
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             edit->setTabChangesFocus(true);
+            // Still not editable, but a caret that the arrow keys move, so that a screen reader
+            // can read the text line by line.
+            edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             widget = edit;
         } else {
             auto* label = new QLabel(this);
@@ -134,6 +140,24 @@ void MainDialogWindow::createControls() {
     if (QWidget* box = control(control::versionGroupBox)) box->lower();
     if (firstTabStop != nullptr) firstTabStop->setFocus();
 }
+
+void MainDialogWindow::tieLabelsToControls() {
+    // Each caption names the control beside it for assistive technology (a labelled-by
+    // relation, and the hint box's name), and keeps doing so when its text changes.
+    const struct {
+        int label;
+        int labelled;
+    } pairs[] = {{control::unitLabel, control::unitVersionField},
+                 {control::bootloaderLabel, control::bootloaderVersionField},
+                 {control::escLabel, control::escVersionField},
+                 {control::hintCaption, control::hintBox}};
+    for (const auto& pair : pairs) {
+        auto* label = qobject_cast<QLabel*>(control(pair.label));
+        if (label != nullptr) label->setBuddy(control(pair.labelled));
+    }
+}
+
+void MainDialogWindow::announce(const std::u16string& text) { announcer_->announce(displayText(text)); }
 
 QWidget* MainDialogWindow::control(int controlId) const {
     const auto found = controls_.find(controlId);

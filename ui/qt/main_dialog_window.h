@@ -9,6 +9,8 @@
 
 #include "ui/qt/dialog_units.h"
 
+class StatusAnnouncer;
+
 class MainDialogWindow : public QDialog {
 public:
     MainDialogWindow();
@@ -17,6 +19,10 @@ public:
     void setControlText(int controlId, const std::u16string& text);
     // Exactly what was last set, "\r\n" included.
     const std::u16string& controlText(int controlId) const;
+
+    // Has screen readers read the text out without the keyboard focus moving.
+    void announce(const std::u16string& text);
+    StatusAnnouncer& announcer() const { return *announcer_; }
 
     DialogBaseUnits baseUnits() const { return baseUnits_; }
     // Places the dialog in the middle of its screen.
@@ -29,11 +35,13 @@ protected:
 
 private:
     void createControls();
+    void tieLabelsToControls();
 
     DialogBaseUnits baseUnits_{};
     QPalette redFieldPalette_;
     std::map<int, QWidget*> controls_;
     std::map<int, std::u16string> texts_;
+    StatusAnnouncer* announcer_ = nullptr;
 };
 
 // The system's UI font at the dialog's 8 points.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -36,6 +37,26 @@ void nameBoxButtons(QMessageBox& box, Language language) {
     }
 }
 
+QString boxIconName(BoxIcon icon, Language language) {
+    const bool german = language == Language::German;
+    switch (icon) {
+        case BoxIcon::Warning:
+            return QString::fromUtf8(german ? "Warnung" : "Warning");
+        case BoxIcon::Error:
+            return QString::fromUtf8(german ? "Fehler" : "Error");
+        case BoxIcon::Information:
+            return QStringLiteral("Information");
+    }
+    return {};
+}
+
+void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language) {
+    // The icon is the box's one label that shows a picture.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) label->setAccessibleName(boxIconName(icon, language));
+    }
+}
+
 QtWindowPort::QtWindowPort(MainDialogWindow& dialog, DeviceNotifications& notifications)
     : dialog_(dialog), notifications_(notifications) {}
 
@@ -62,6 +83,8 @@ void QtWindowPort::setDialogTitle(const char16_t* title) {
     dialog_.setWindowTitle(title == nullptr ? QString() : QString::fromUtf16(title));
 }
 
+void QtWindowPort::announceControlText(int controlId) { dialog_.announce(dialog_.controlText(controlId)); }
+
 BoxAnswer QtWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     if (icon == BoxIcon::Warning) boxIcon = QMessageBox::Warning;
@@ -76,6 +99,7 @@ BoxAnswer QtWindowPort::messageBox(const char16_t* text, const char16_t* caption
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     nameBoxButtons(box, currentLanguage());
+    nameBoxIcon(box, icon, currentLanguage());
     const int answer = box.exec();
     switch (answer) {
         case QMessageBox::Ok:
@@ -127,6 +151,8 @@ WindowRef QtWindowPort::createProgressWindow(const char16_t* title, std::int32_t
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
+    // Screen readers say the window's purpose with the value: "<title> 50 %".
+    bar->setAccessibleName(window->windowTitle());
     // The bar is the whole window, as the progress window is a bare progress control.
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(bar);

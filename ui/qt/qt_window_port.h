@@ -8,6 +8,7 @@
 
 class MainDialogWindow;
 class QMessageBox;
+class QString;
 class QWidget;
 enum class Language;
 
@@ -32,6 +33,7 @@ public:
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;
     void setDialogTitle(const char16_t* title) override;
+    void announceControlText(int controlId) override;
 
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
 
@@ -63,6 +65,10 @@ private:
 
 // Names the box's buttons in the language of the texts.
 void nameBoxButtons(QMessageBox& box, Language language);
+// The severity a box's icon stands for, in the language of the texts; assistive technology
+// reads it as the icon's name.
+QString boxIconName(BoxIcon icon, Language language);
+void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language);
 
 WindowRef windowRefOf(const QWidget* widget);
 QWidget* widgetOf(WindowRef window);

@@ -25,6 +25,8 @@ public:
     void forgetErrorBox() { errorBoxText_.clear(); }
 
     void setControlText(int controlId, const char16_t* text) override;
+    // The terminal prints every status as it comes: there is nothing more to announce.
+    void announceControlText(int) override {}
     int controlTextLength(int controlId) override;
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;

@@ -37,6 +37,7 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             mainDialogWindow = dialog;
             HICON icon = LoadIconW(programInstance, MAKEINTRESOURCEW(iconGroupId));
             SetClassLongPtrW(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+            nameHintBoxByItsCaption(dialog);
             initMainDialog();
             return TRUE;
         }

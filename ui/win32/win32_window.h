@@ -20,6 +20,7 @@ public:
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;
     void setDialogTitle(const char16_t* title) override;
+    void announceControlText(int controlId) override;
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
     WindowRef mainDialog() override;
     ScreenRect windowRect(WindowRef window) override;
@@ -56,6 +57,10 @@ bool isUserInputMessage(UINT message);
 
 // Dialog procedure of template 110.
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts the hint caption just before the hint box in the z-order, which names the box for
+// assistive technology.
+void nameHintBoxByItsCaption(HWND dialog);
 
 // Draws logo bitmap 121 beside the version group box, pure green left out.
 void paintLogo(HDC paintContext);

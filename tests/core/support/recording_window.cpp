@@ -57,6 +57,7 @@ void RecordingWindow::clearRecord() {
     boxes.clear();
     progressWindows.clear();
     endDialogResults.clear();
+    announcements.clear();
     nextProgressRef_ = 10;
 }
 
@@ -88,6 +89,11 @@ void RecordingWindow::enableControl(int controlId, bool enable) {
 void RecordingWindow::setDialogTitle(const char16_t* newTitle) {
     title = newTitle;
     calls.push_back("title " + toUtf8(newTitle));
+}
+
+void RecordingWindow::announceControlText(int controlId) {
+    announcements.emplace_back(controlId, text(controlId));
+    calls.push_back("announce " + std::to_string(controlId));
 }
 
 BoxAnswer RecordingWindow::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/window_port.h"
@@ -47,6 +48,8 @@ public:
     std::vector<RecordedBox> boxes;
     std::vector<RecordedProgressWindow> progressWindows;
     std::vector<int> endDialogResults;
+    // The text each announced control held at the moment it was announced, in order.
+    std::vector<std::pair<int, std::u16string>> announcements;
     bool registered = false;
 
     // Script. Box answers are taken from the front; when none is left, the affirmative one
@@ -71,6 +74,7 @@ public:
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
     void enableControl(int controlId, bool enabled) override;
     void setDialogTitle(const char16_t* title) override;
+    void announceControlText(int controlId) override;
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
     WindowRef mainDialog() override;
     ScreenRect windowRect(WindowRef window) override;
