@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Cross-compiled tests run under Wine.
+# Cross-compiled tests run under Wine, through a wrapper that gives a program Wine failed to
+# start at all one more start.
 find_program(MIRALO_WINE wine)
 if(MIRALO_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${MIRALO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/../tests/win32/wine_run.sh)
 endif()

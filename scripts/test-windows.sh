@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiles Miralo60Updater.exe and the tests with mingw-w64, then
-# runs under Wine, on a private X display and a throwaway Wine prefix, the same unit tests as
-# on Linux, the Windows-only tests, and the real program in English and in German, read
-# from outside through its own window.
+# The Windows build: cross-compiles Miralo60Updater.exe and the tests with mingw-w64, prepares
+# a private X display and a throwaway Wine prefix, and runs ctest there: the same unit tests
+# as on Linux, the Windows-only tests, the program's imports, and the real program in English
+# and in German read from outside through its own window.
 #
 #   bash scripts/test-windows.sh                 build and test
 #   bash scripts/test-windows.sh --screenshots   also refresh docs/windows-en.png and -de.png
@@ -19,21 +19,6 @@ build=$root/build/windows
 echo "-- cross build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-
-echo "-- the program imports only system DLLs"
-# Statically linked: no compiler runtime (libgcc, libstdc++, libwinpthread) may be needed
-# beside the one .exe.
-system_dlls=" advapi32.dll comctl32.dll gdi32.dll hid.dll kernel32.dll msimg32.dll msvcrt.dll setupapi.dll user32.dll"
-system_dlls+=" winmm.dll "
-imports=$(x86_64-w64-mingw32-objdump -p "$build/ui/win32/Miralo60Updater.exe" | sed -n 's/^\s*DLL Name: //p' |
-  tr 'A-Z' 'a-z')
-[ -n "$imports" ] || { echo "no import table found"; exit 1; }
-for dll in $imports; do
-  case "$system_dlls" in
-    *" $dll "*) ;;
-    *) echo "Miralo60Updater.exe needs $dll, which is not part of Windows"; exit 1 ;;
-  esac
-done
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -88,43 +73,17 @@ desktop_holder=$!
 # takes seconds; start one program first so that ctest's test discovery finds them running.
 timeout 120 wine "$build/tests/win32/win32_tests.exe" --gtest_list_tests >/dev/null
 
-echo "-- unit tests under Wine"
-# A test program that Wine fails to start now and then gets a second run; the tests
-# themselves are the Linux ones, which run without retries.
-ctest --preset windows -j "$jobs" --timeout 120 --repeat until-pass:2
+echo "-- tests under Wine: the unit tests, the Windows tests and the real program"
+# Every program runs through tests/win32/wine_run.sh, which gives one that Wine failed to
+# start at all a second start and says so; a test that fails is not run again.
+status=0
+ctest --preset windows -j "$jobs" --timeout 120 -LE measure || status=1
 kill "$desktop_holder" 2>/dev/null || true
 wait "$desktop_holder" 2>/dev/null || true
+[ "$status" = 0 ] || { echo "tests under Wine: FAILED"; exit 1; }
 
 echo "-- the program's own time over a whole update with the real pauses (measured, not judged)"
-timeout 120 wine "$build/tests/win32/update_timing_win32.exe" >"$work/timing.log" 2>&1 || {
-  cat "$work/timing.log"; echo "the measured update did not succeed"; exit 1; }
-sed 's/^/   /' "$work/timing.log"
-
-echo "-- the program, read through its window"
-# Wine takes its interface language from the locale, but only when glibc has that locale.
-mkdir -p "$work/locale"
-localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8"
-probe=$build/tests/win32/dialog_probe.exe
-updater=$build/ui/win32/Miralo60Updater.exe
-failed=0
-run_probe() {  # language action [picture]
-  local language=$1 action=$2 picture=${3:-}
-  local args=("$(timeout 30 winepath -w "$updater")" "$language" "$action")
-  [ -n "$picture" ] && args+=("$(timeout 30 winepath -w "$picture")")
-  echo "   $language, ended by $action"
-  if [ "$language" = german ]; then
-    LOCPATH=$work/locale LANG=de_DE.UTF-8 timeout 120 wine "$probe" "${args[@]}" >"$work/probe.log" 2>&1 || {
-      cat "$work/probe.log"; failed=1; return; }
-  else
-    timeout 120 wine "$probe" "${args[@]}" >"$work/probe.log" 2>&1 || { cat "$work/probe.log"; failed=1; return; }
-  fi
-  grep -c '^ok' "$work/probe.log" | sed 's/^/     checks passed: /'
-}
-run_probe english escape "$build/windows-en.bmp"
-run_probe english close
-run_probe german syscommand "$build/windows-de.bmp"
-run_probe german escape
-[ "$failed" = 0 ] || { echo "the program under Wine: FAILED"; exit 1; }
+ctest --preset windows --timeout 120 -L measure --output-on-failure -V | sed -n 's/^[0-9]*: /   /p'
 
 if [ "$screenshots" = 1 ]; then
   convert "$build/windows-en.bmp" "$root/docs/windows-en.png"
