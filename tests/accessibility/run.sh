@@ -9,6 +9,8 @@ set -euo pipefail
 demo=$1
 expected_texts=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# In a sanitizer build: leaks of Qt's own accessibility bridge are not the program's.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for tool in Xvfb openbox dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }

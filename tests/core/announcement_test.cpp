@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "link/device_table.h"
+#include "sim/outcome_units.h"
 #include "tests/core/support/core_fixture.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
@@ -26,14 +27,10 @@ protected:
 };
 
 TEST_F(AnnouncementTest, EachNewStatusIsAnnouncedOnceAfterTheWindowShowsIt) {
-    SimUnitConfig wrongMode;
-    wrongMode.modeByte = 1;
-    SimUnitConfig noEsc;
-    noEsc.escLinkState = 0;
-    SimUnitConfig otherEsc;
-    otherEsc.escTypeCode = 0x0F065000;
-    SimUnitConfig ready;
-    ready.escTypeCode = acceptedEscModels[0].typeCode;
+    const SimUnitConfig wrongMode = unitInWrongMode();
+    const SimUnitConfig noEsc = unitWithoutReadyEsc();
+    const SimUnitConfig otherEsc = unitWithOtherEsc();
+    const SimUnitConfig ready = unitWithAcceptedEsc(0);
 
     const struct {
         const char* name;

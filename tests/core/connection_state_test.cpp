@@ -9,6 +9,7 @@
 
 #include "link/commands.h"
 #include "link/device_table.h"
+#include "sim/outcome_units.h"
 #include "tests/core/support/core_fixture.h"
 #include "ui/control_ids.h"
 
@@ -73,16 +74,11 @@ struct EvaluationCase {
 };
 
 std::vector<EvaluationCase> evaluationCases() {
-    SimUnitConfig wrongMode;
-    wrongMode.modeByte = 1;
-    SimUnitConfig noEsc;
-    noEsc.escLinkState = 0;
-    SimUnitConfig otherEsc;
-    otherEsc.escTypeCode = 0x0F065000;
-    SimUnitConfig readyA;
-    readyA.escTypeCode = acceptedEscModels[0].typeCode;
-    SimUnitConfig readyB;
-    readyB.escTypeCode = acceptedEscModels[1].typeCode;
+    const SimUnitConfig wrongMode = unitInWrongMode();
+    const SimUnitConfig noEsc = unitWithoutReadyEsc();
+    const SimUnitConfig otherEsc = unitWithOtherEsc();
+    const SimUnitConfig readyA = unitWithAcceptedEsc(0);
+    const SimUnitConfig readyB = unitWithAcceptedEsc(1);
     return {{"wrong unit mode", wrongMode, msg::wrongUnitMode, false},
             {"no updatable ESC", noEsc, msg::noUpdatableEsc, false},
             {"incompatible ESC", otherEsc, msg::incompatibleEsc, true},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sim/outcome_units.h"
 #include "tests/terminal/support/flash_fixture.h"
 #include "ui/terminal/exit_status.h"
 
@@ -22,13 +23,10 @@ struct OutcomeCase {
 };
 
 std::vector<OutcomeCase> outcomeCases() {
-    SimUnitConfig wrongMode;
-    wrongMode.modeByte = 1;
-    SimUnitConfig noEsc;
-    noEsc.escLinkState = 0;
+    const SimUnitConfig wrongMode = unitInWrongMode();
+    SimUnitConfig noEsc = unitWithoutReadyEsc();
     noEsc.productId = tunepuckProductId;
-    SimUnitConfig otherEsc;
-    otherEsc.escTypeCode = 0x0F065000;
+    SimUnitConfig otherEsc = unitWithOtherEsc();
     otherEsc.escFirmwareVersion = 0xFFFF;
     // As the window's version fields would show the unit: names, the unit's version one byte
     // down when its lowest byte is unused, ten hyphens for an ESC without firmware.
