@@ -123,12 +123,7 @@ TEST_F(MainDialogWin32Test, UnitPulledOutMidStreamEndsInTheErrorBoxAfterTheProgr
 
     ASSERT_EQ(BoxAnswerer::boxTexts.size(), 2u) << "the confirmation, then the failure";
     EXPECT_EQ(BoxAnswerer::progressShownWithBox, (std::vector<bool>{false, false}));
-    char16_t line[messageBufferSize];
-    char16_t format[messageBufferSize];
-    loadMessage(msg::errorCodeLine, format, messageBufferSize);
-    formatMessageText(line, messageBufferSize, format, static_cast<std::uint32_t>(resultReadFailed),
-                      simError::deviceGone);
-    EXPECT_EQ(BoxAnswerer::boxTexts[1], message(msg::writeBlockFailed) + u"\r\n" + line);
+    EXPECT_EQ(BoxAnswerer::boxTexts[1], failureBoxText(msg::writeBlockFailed, resultReadFailed, simError::deviceGone));
     EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::updateFailedHint));
     EXPECT_FALSE(enabled(control::updateButton));
     EXPECT_EQ(sim.openHandleCount(), 0u) << "the record was reset";

@@ -148,12 +148,7 @@ TEST_F(WindowLivenessTest, AUnitThatStopsAnsweringIsWaitedOutWithTheWindowAlive)
 
     EXPECT_EQ(unit.simUnit().blocksWritten(), 50u);
     ASSERT_EQ(BoxAnswerer::boxTexts.size(), 2u) << "the confirmation, then the failure";
-    char16_t format[messageBufferSize];
-    char16_t line[messageBufferSize];
-    loadMessage(msg::errorCodeLine, format, messageBufferSize);
-    formatMessageText(line, messageBufferSize, format, static_cast<std::uint32_t>(resultReadFailed),
-                      simError::timedOut);
-    EXPECT_EQ(BoxAnswerer::boxTexts[1], message(msg::writeBlockFailed) + u"\r\n" + line);
+    EXPECT_EQ(BoxAnswerer::boxTexts[1], failureBoxText(msg::writeBlockFailed, resultReadFailed, simError::timedOut));
     EXPECT_EQ(controlText(dialog, control::hintBox), message(msg::updateFailedHint));
     std::printf("the update that waited out the unit took %.0f ms\n", updateMs);
 }

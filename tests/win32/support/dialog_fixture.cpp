@@ -21,6 +21,14 @@ std::u16string message(MessageId id) {
     return buffer;
 }
 
+std::u16string failureBoxText(MessageId step, std::int32_t result, std::uint32_t lastError) {
+    char16_t format[messageBufferSize];
+    char16_t line[messageBufferSize];
+    loadMessage(msg::errorCodeLine, format, messageBufferSize);
+    formatMessageText(line, messageBufferSize, format, static_cast<std::uint32_t>(result), lastError);
+    return message(step) + u"\r\n" + line;
+}
+
 std::u16string controlText(HWND dialog, int id) {
     wchar_t buffer[messageBufferSize] = {};
     GetDlgItemTextW(dialog, id, buffer, messageBufferSize);

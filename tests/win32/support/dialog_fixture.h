@@ -22,6 +22,9 @@
 extern const std::u16string simulatedUnitPath;
 
 std::u16string message(MessageId id);
+// A failure box's text: the step's failure text, then the error line with the result and the
+// last error.
+std::u16string failureBoxText(MessageId step, std::int32_t result, std::uint32_t lastError);
 std::u16string controlText(HWND dialog, int id);
 // The progress window of this thread; tests running in parallel have their own on the desktop.
 HWND ourProgressWindow();
