@@ -45,6 +45,8 @@ public:
     void destroyWindow(WindowRef) override {}
     bool registerDeviceNotifications() override { return true; }
     void unregisterDeviceNotifications() override {}
+    void startClaimRetry(std::uint32_t) override {}
+    void stopClaimRetry() override {}
     void endDialog(int) override {}
 };
 

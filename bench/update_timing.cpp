@@ -112,6 +112,8 @@ public:
     void destroyWindow(WindowRef window) override { w_.destroyWindow(window); }
     bool registerDeviceNotifications() override { return true; }
     void unregisterDeviceNotifications() override {}
+    void startClaimRetry(std::uint32_t intervalMs) override { w_.startClaimRetry(intervalMs); }
+    void stopClaimRetry() override { w_.stopClaimRetry(); }
     void endDialog(int result) override { w_.endDialog(result); }
 
 private:

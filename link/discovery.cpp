@@ -46,44 +46,81 @@ CommandResult identifyNormalMode(UnitConnection& connection, const ReportFrame& 
     return readEscType(connection, connection.escTypeBlock);
 }
 
+// What became of one interface: not a unit (or not to be had), or a unit now open in the record.
+enum class InterfaceVisit { passed, opened, outOfMemory };
+
+InterfaceVisit visitInterface(UnitConnection& connection, const std::u16string& path, bool listedAsUnit,
+                              DiscoveryNotes* notes) {
+    HidTransport& transport = hidTransport();
+    const DeviceHandle handle = transport.open(path);
+    if (handle == invalidDeviceHandle) {
+        if (listedAsUnit && notes != nullptr && transport.isPermissionError(transport.lastError()))
+            notes->unitClosedToUser = true;
+        return InterfaceVisit::passed;
+    }
+    HidAttributes attributes;
+    if (!transport.getAttributes(handle, attributes) || !isProgrammingUnit(attributes.vendorId, attributes.productId)) {
+        transport.close(handle);
+        return InterfaceVisit::passed;
+    }
+    // Claimed before anything is sent: a unit another program holds is not spoken to at all.
+    if (transport.claimUnit(handle, path) == UnitClaim::heldByAnother) {
+        transport.close(handle);
+        if (notes != nullptr && !notes->unitInUse) {
+            notes->unitInUse = true;
+            notes->unitInUsePath = path;
+        }
+        return InterfaceVisit::passed;
+    }
+    char16_t* pathCopy = copyPath(path);
+    if (pathCopy == nullptr) {
+        transport.close(handle);
+        return InterfaceVisit::outOfMemory;
+    }
+    connection.productId = attributes.productId;
+    connection.handle = handle;
+    connection.devicePath = pathCopy;
+    return InterfaceVisit::opened;
+}
+
 }  // namespace
 
 CommandResult findAndOpenUnit(UnitConnection& connection, DiscoveryNotes* notes) {
     resetConnection(connection);
     if (notes != nullptr) *notes = DiscoveryNotes{};
 
-    HidTransport& transport = hidTransport();
     std::vector<ListedInterface> interfaces;
-    if (!transport.listInterfacesWithIds(interfaces)) return resultNoUnit;
+    if (!hidTransport().listInterfacesWithIds(interfaces)) return resultNoUnit;
 
     for (const ListedInterface& listed : interfaces) {
         const bool listedAsUnit = listed.idsKnown && isProgrammingUnit(listed.ids.vendorId, listed.ids.productId);
         if (listed.idsKnown && !listedAsUnit) continue;
-        const std::u16string& path = listed.path;
-        const DeviceHandle handle = transport.open(path);
-        if (handle == invalidDeviceHandle) {
-            if (listedAsUnit && notes != nullptr && transport.isPermissionError(transport.lastError()))
-                notes->unitClosedToUser = true;
-            continue;
+        // The first unit in list order that can be had is taken; the interfaces after it are
+        // not looked at.
+        switch (visitInterface(connection, listed.path, listedAsUnit, notes)) {
+            case InterfaceVisit::passed:
+                continue;
+            case InterfaceVisit::opened:
+                return identifyUnit(connection);
+            case InterfaceVisit::outOfMemory:
+                return resultNoUnit;
         }
-        HidAttributes attributes;
-        if (!transport.getAttributes(handle, attributes) ||
-            !isProgrammingUnit(attributes.vendorId, attributes.productId)) {
-            transport.close(handle);
-            continue;
-        }
-        // The first unit in list order is taken; the interfaces after it are not looked at.
-        char16_t* pathCopy = copyPath(path);
-        if (pathCopy == nullptr) {
-            transport.close(handle);
-            return resultNoUnit;
-        }
-        connection.productId = attributes.productId;
-        connection.handle = handle;
-        connection.devicePath = pathCopy;
-        return identifyUnit(connection);
     }
     return resultUnitNotFound;
+}
+
+CommandResult findAndOpenUnitAt(UnitConnection& connection, const std::u16string& path, DiscoveryNotes* notes) {
+    resetConnection(connection);
+    if (notes != nullptr) *notes = DiscoveryNotes{};
+    switch (visitInterface(connection, path, false, notes)) {
+        case InterfaceVisit::passed:
+            return resultUnitNotFound;
+        case InterfaceVisit::opened:
+            return identifyUnit(connection);
+        case InterfaceVisit::outOfMemory:
+            break;
+    }
+    return resultNoUnit;
 }
 
 CommandResult identifyUnit(UnitConnection& connection) {

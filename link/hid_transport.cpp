@@ -18,6 +18,8 @@ public:
     bool writeReport(DeviceHandle, const std::uint8_t*, std::uint32_t) override { return false; }
     bool readReport(DeviceHandle, std::uint8_t*, std::uint32_t) override { return false; }
     void close(DeviceHandle) override {}
+    UnitClaim claimUnit(DeviceHandle, const std::u16string&) override { return UnitClaim::unavailable; }
+    void discardPendingReports(DeviceHandle) override {}
     std::uint32_t lastError() override { return 0; }
 };
 

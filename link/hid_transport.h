@@ -26,6 +26,13 @@ struct HidCapabilities {
 
 // One present interface as listed: its path and, where the platform knows them without
 // opening it, its vendor and product ids.
+// What came of claiming a unit for this program alone.
+enum class UnitClaim {
+    claimed,        // no other program (nor another handle of this one) may claim it now
+    heldByAnother,  // another program holds the unit; nothing may be sent to it
+    unavailable,    // the platform cannot claim it here (lastError() says why): used unclaimed
+};
+
 struct ListedInterface {
     std::u16string path;
     bool idsKnown = false;
@@ -50,7 +57,17 @@ public:
     // Receives one input report of at most `length` bytes into `report`. The wait is bounded
     // (replyTimeoutMs); an expired wait is a failure with a timeout as the last error.
     virtual bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) = 0;
+    // Ends the claim taken through the handle, if any.
     virtual void close(DeviceHandle handle) = 0;
+    // Claims the unit behind an open handle for this program alone, for as long as the handle
+    // stays open: every open handle gets its own copy of every reply, so two programs that
+    // talk to one unit take each other's replies. The claim ends with close() or with the
+    // process, so a crash never leaves the unit locked. `path` is the path it was opened by.
+    virtual UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) = 0;
+    // Drops every input report already waiting on the handle (a reply to someone else's
+    // request, or a late one to an earlier request), so that the next read returns the reply
+    // to the next request. Failures are left to the write and read that follow.
+    virtual void discardPendingReports(DeviceHandle handle) = 0;
     // The calling thread's last system error code, as left by the last failed call above.
     virtual std::uint32_t lastError() = 0;
 

@@ -12,6 +12,8 @@ CommandResult exchangeReports(UnitConnection& connection, ReportFrame& request, 
         return resultNoUnit;
 
     HidTransport& transport = hidTransport();
+    // Replies carry no sequence number: whatever waits now answers no request of this one.
+    transport.discardPendingReports(connection.handle);
     const bool written = transport.writeReport(connection.handle, request, connection.outputReportLength);
     noteUnitContact();
     if (!written) return resultWriteFailed;

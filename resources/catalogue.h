@@ -59,4 +59,6 @@ constexpr MessageId bootloaderLabel = 40040;
 constexpr MessageId escLabel = 40041;
 constexpr MessageId imageDamaged = 40042;
 constexpr MessageId unitNotPermitted = 40043;
+constexpr MessageId unitInUse = 40044;
+constexpr MessageId updateHoldsSession = 40045;
 }  // namespace msg

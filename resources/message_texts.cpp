@@ -160,6 +160,12 @@ const MessageText messages[] = {
     {40043,
      u"A programming unit was found on the USB Port, but this user may not open it. Install the udev rule that comes with this updater, then unplug the programming unit and plug it in again. To update the ESC do the following:",
      u"Am USB Port wurde eine Programmiereinheit gefunden, die dieser Benutzer nicht öffnen darf. Installieren Sie die udev-Regel, die diesem Updater beiliegt, und stecken Sie die Programmiereinheit danach aus und wieder ein. Gehen Sie folgendermaßen vor, um ein Update der Regler Software durchzuführen:"},
+    {40044,
+     u"The programming unit is in use by another program. This window continues as soon as that program has finished or is closed.",
+     u"Die Programmiereinheit wird gerade von einem anderen Programm verwendet. Dieses Fenster fährt fort, sobald das andere Programm fertig ist oder beendet wurde."},
+    {40045,
+     u"The firmware of the ESC is being updated. Interrupting the update can leave the ESC unusable.",
+     u"Die Firmware des Reglers wird gerade aktualisiert. Eine Unterbrechung kann den Regler unbrauchbar machen."},
     {60001,
      u"A programming unit was found and is ready to update. To start programming unit update, click on the 'Update'-Button.\r\n"
      u"\r\n"

@@ -8,8 +8,11 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev python3
-  # Linux transport and hot-plug
-  libudev-dev
+  # Linux transport and hot-plug; sd-bus for the terminal's logind inhibitor
+  libudev-dev libsystemd-dev
+  # logind and the session bus served by a mock in the tests of the inhibitor and of one window
+  # per session
+  python3-dbusmock dbus-daemon
   # hidraw node served through FUSE in the backend test
   libfuse3-dev fuse3
   # the Qt window

@@ -26,6 +26,10 @@ public:
         return target_.readReport(handle, report, length);
     }
     void close(DeviceHandle handle) override { target_.close(handle); }
+    UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override {
+        return target_.claimUnit(handle, path);
+    }
+    void discardPendingReports(DeviceHandle handle) override { target_.discardPendingReports(handle); }
     std::uint32_t lastError() override { return target_.lastError(); }
     bool isPermissionError(std::uint32_t error) override { return target_.isPermissionError(error); }
 

@@ -11,6 +11,8 @@ namespace {
 
 // Handles start well away from 0 and from the invalid value, so a stray small number is caught.
 constexpr DeviceHandle firstHandle = 1000;
+// What the kernel keeps waiting per open file of a hidraw node; newer reports are dropped.
+constexpr std::size_t waitingReportsPerHandle = 64;
 
 thread_local std::uint32_t simLastError = 0;
 
@@ -148,10 +150,10 @@ DeviceHandle SimTransport::open(const std::u16string& path) {
         // (benchmarks, soak tests) do not grow the table.
         for (std::size_t slot = 0; slot < handles_.size(); ++slot) {
             if (handles_[slot].open) continue;
-            handles_[slot] = {i, true, false};
+            handles_[slot] = OpenHandle{i, true, false, false, {}};
             return firstHandle + static_cast<DeviceHandle>(slot);
         }
-        handles_.push_back({i, true, false});
+        handles_.push_back(OpenHandle{i, true, false, false, {}});
         return firstHandle + static_cast<DeviceHandle>(handles_.size() - 1);
     }
     simLastError = simError::notFound;
@@ -201,6 +203,17 @@ bool SimTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::ui
     SimInterface& target = *interfaces_[index];
     ++target.readAttempts;
     if (open->dead) return failWith(simError::deviceGone);
+    if (!open->waiting.empty()) {
+        // The oldest report waiting is what a read returns, whoever asked for it.
+        const std::vector<std::uint8_t> waiting = std::move(open->waiting.front());
+        open->waiting.pop_front();
+        const std::uint32_t count = std::min<std::uint32_t>(length, static_cast<std::uint32_t>(waiting.size()));
+        std::copy_n(waiting.begin(), count, report);
+        ++target.reads;
+        ++target.staleRepliesTaken;
+        if (logReports) log.push_back({target.path, false, std::vector<std::uint8_t>(report, report + count)});
+        return true;
+    }
     if (!target.unit) return failWith(simError::timedOut);
     const SimIoOutcome outcome = target.unit->sendReply(report, length);
     if (outcome.unplugged) markGone(index);
@@ -210,17 +223,58 @@ bool SimTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::ui
     }
     if (!outcome.ok) return failWith(outcome.errorCode);
     ++target.reads;
+    const std::uint32_t count = std::min(length, target.unit->config().inputReportLength);
+    copyToOtherHandles(index, open, report, count);
     if (logReports) {
-        const std::uint32_t count = std::min(length, target.unit->config().inputReportLength);
         log.push_back({target.path, false, std::vector<std::uint8_t>(report, report + count)});
     }
     return true;
+}
+
+void SimTransport::copyToOtherHandles(std::size_t interfaceIndex, const OpenHandle* except, const std::uint8_t* report,
+                                      std::uint32_t length) {
+    for (OpenHandle& other : handles_) {
+        if (&other == except || !other.open || other.dead || other.interfaceIndex != interfaceIndex) continue;
+        if (other.waiting.size() < waitingReportsPerHandle) other.waiting.emplace_back(report, report + length);
+    }
+}
+
+void SimTransport::queueReportOnOpenHandles(const std::u16string& path, const std::vector<std::uint8_t>& report) {
+    const auto found = indexOfPath_.find(path);
+    if (found == indexOfPath_.end()) return;
+    copyToOtherHandles(found->second, nullptr, report.data(), static_cast<std::uint32_t>(report.size()));
+}
+
+std::size_t SimTransport::waitingReports(DeviceHandle handle) const {
+    const DeviceHandle index = handle - firstHandle;
+    if (index < 0 || index >= static_cast<DeviceHandle>(handles_.size())) return 0;
+    return handles_[static_cast<std::size_t>(index)].waiting.size();
+}
+
+UnitClaim SimTransport::claimUnit(DeviceHandle handle, const std::u16string&) {
+    OpenHandle* open = lookUp(handle, "claimUnit");
+    if (open == nullptr) return UnitClaim::unavailable;
+    for (const OpenHandle& other : handles_) {
+        if (&other != open && other.open && other.claimed && other.interfaceIndex == open->interfaceIndex) {
+            simLastError = simError::sharingViolation;
+            return UnitClaim::heldByAnother;
+        }
+    }
+    open->claimed = true;
+    return UnitClaim::claimed;
+}
+
+void SimTransport::discardPendingReports(DeviceHandle handle) {
+    OpenHandle* open = lookUp(handle, "discardPendingReports");
+    if (open != nullptr) open->waiting.clear();
 }
 
 void SimTransport::close(DeviceHandle handle) {
     OpenHandle* open = lookUp(handle, "close");
     if (open == nullptr) return;
     open->open = false;
+    open->claimed = false;
+    open->waiting.clear();
     ++interfaces_[open->interfaceIndex]->closes;
 }
 

@@ -3,11 +3,14 @@
 // or capabilities fail. Interfaces can be pulled out and plugged in at run time. Every report
 // that passes is logged with its path (switch logReports off for long runs and benchmarks);
 // opens and closes are counted per interface, and misuse of handles is recorded as a
-// violation beside the units' own.
+// violation beside the units' own. As on the real platforms, every open handle of an
+// interface gets its own copy of every reply the unit sends (up to 64 waiting per handle),
+// and a handle may claim its unit so that no other handle can.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +42,7 @@ struct SimInterface {
     std::uint32_t reads = 0;   // reports read successfully
     std::uint32_t writeAttempts = 0;
     std::uint32_t readAttempts = 0;
+    std::uint32_t staleRepliesTaken = 0;  // replies read that were waiting before the request
 
     SimulatedUnit& simUnit() { return *unit; }
 };
@@ -78,6 +82,12 @@ public:
     bool listsIds = false;
     std::uint32_t listError = simError::notFound;
 
+    // A report that arrives on every open handle of the interface, as a reply to a request
+    // that no read took (a late answer) arrives.
+    void queueReportOnOpenHandles(const std::u16string& path, const std::vector<std::uint8_t>& report);
+    // Reports waiting on a handle.
+    std::size_t waitingReports(DeviceHandle handle) const;
+
     // A reply that never comes takes the whole bounded wait (replyTimeoutMs, window served),
     // as on the real backends; off, it fails at once.
     bool waitOutReplyTimeout = false;
@@ -106,6 +116,8 @@ public:
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
+    UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override;
+    void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
     bool isPermissionError(std::uint32_t error) override;
 
@@ -114,7 +126,12 @@ private:
         std::size_t interfaceIndex;
         bool open;
         bool dead;  // its interface was pulled out while it was open
+        bool claimed = false;
+        std::deque<std::vector<std::uint8_t>> waiting;  // reports not yet read through it
     };
+    // Every open handle of the interface but `except` gets a copy of the report.
+    void copyToOtherHandles(std::size_t interfaceIndex, const OpenHandle* except, const std::uint8_t* report,
+                            std::uint32_t length);
     OpenHandle* lookUp(DeviceHandle handle, const char* operation);
     void markGone(std::size_t interfaceIndex);
 

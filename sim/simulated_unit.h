@@ -22,21 +22,23 @@
 // Fixed last-error values the simulated platform reports, chosen like the real platform's.
 namespace simError {
 #ifdef _WIN32
-constexpr std::uint32_t notFound = 2;          // ERROR_FILE_NOT_FOUND
-constexpr std::uint32_t accessDenied = 5;      // ERROR_ACCESS_DENIED
-constexpr std::uint32_t badHandle = 6;         // ERROR_INVALID_HANDLE
-constexpr std::uint32_t ioFailed = 31;         // ERROR_GEN_FAILURE
-constexpr std::uint32_t invalidArgument = 87;  // ERROR_INVALID_PARAMETER
-constexpr std::uint32_t deviceGone = 1167;     // ERROR_DEVICE_NOT_CONNECTED
-constexpr std::uint32_t timedOut = 1460;       // ERROR_TIMEOUT
+constexpr std::uint32_t notFound = 2;           // ERROR_FILE_NOT_FOUND
+constexpr std::uint32_t accessDenied = 5;       // ERROR_ACCESS_DENIED
+constexpr std::uint32_t badHandle = 6;          // ERROR_INVALID_HANDLE
+constexpr std::uint32_t ioFailed = 31;          // ERROR_GEN_FAILURE
+constexpr std::uint32_t invalidArgument = 87;   // ERROR_INVALID_PARAMETER
+constexpr std::uint32_t deviceGone = 1167;      // ERROR_DEVICE_NOT_CONNECTED
+constexpr std::uint32_t timedOut = 1460;        // ERROR_TIMEOUT
+constexpr std::uint32_t sharingViolation = 32;  // ERROR_SHARING_VIOLATION
 #else
-constexpr std::uint32_t notFound = 2;          // ENOENT
-constexpr std::uint32_t accessDenied = 13;     // EACCES
-constexpr std::uint32_t badHandle = 9;         // EBADF
-constexpr std::uint32_t ioFailed = 5;          // EIO
-constexpr std::uint32_t invalidArgument = 22;  // EINVAL
-constexpr std::uint32_t deviceGone = 19;       // ENODEV
-constexpr std::uint32_t timedOut = 110;        // ETIMEDOUT
+constexpr std::uint32_t notFound = 2;           // ENOENT
+constexpr std::uint32_t accessDenied = 13;      // EACCES
+constexpr std::uint32_t badHandle = 9;          // EBADF
+constexpr std::uint32_t ioFailed = 5;           // EIO
+constexpr std::uint32_t invalidArgument = 22;   // EINVAL
+constexpr std::uint32_t deviceGone = 19;        // ENODEV
+constexpr std::uint32_t timedOut = 110;         // ETIMEDOUT
+constexpr std::uint32_t sharingViolation = 11;  // EWOULDBLOCK, as flock refuses a held lock
 #endif
 }  // namespace simError
 

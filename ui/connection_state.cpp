@@ -20,6 +20,9 @@ constexpr char16_t noFirmwareText[] = u"----------";
 constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr int versionBufferSize = 32;
 
+// The unit another program holds, while the dialog says so and tries it again.
+std::u16string unitInUsePath;
+
 // The three version fields and their labels are always greyed or shown together, in this order.
 constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
                                    control::unitLabel,        control::bootloaderLabel,        control::escLabel};
@@ -56,6 +59,7 @@ void showIncompatibleEscBox() {
 
 // Every outcome but ready: nothing stays open, and the user is told why and what to do.
 void applyNotReady(MessageId status, bool incompatibleEsc) {
+    forgetHeldUnit();
     windowPort().enableControl(control::updateButton, false);
     resetConnection(unitConnection);
     // The record is already empty while the box is open, so a removal delivered meanwhile is
@@ -66,7 +70,23 @@ void applyNotReady(MessageId status, bool incompatibleEsc) {
     announceHint();
 }
 
+// Another program talks to the unit: said plainly, nothing is sent, and the unit is tried again
+// until this program has it. The same status again is not shown (nor announced) anew.
+void applyUnitInUse(const std::u16string& path) {
+    windowPort().enableControl(control::updateButton, false);
+    resetConnection(unitConnection);
+    if (!unitInUsePath.empty() && unitInUsePath == path) return;
+    unitInUsePath = path;
+    char16_t text[messageBufferSize];
+    loadMessage(msg::unitInUse, text, messageBufferSize);
+    windowPort().setControlText(control::hintBox, text);
+    refreshVersionFields();
+    announceHint();
+    windowPort().startClaimRetry(claimRetryIntervalMs);
+}
+
 void applyReady() {
+    forgetHeldUnit();
     char16_t text[messageBufferSize];
     loadMessage(msg::ready, text, messageBufferSize);
     windowPort().setControlText(control::hintBox, text);
@@ -94,6 +114,11 @@ std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
 std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
                                                   bool firstEvaluation) {
     if (discoveryResult != resultOk) {
+        // A unit that another program holds is a status of its own, also at an arrival.
+        if (!unitIsOpen(unitConnection) && notes.unitInUse) {
+            applyUnitInUse(notes.unitInUsePath);
+            return ConnectionOutcome::UnitInUse;
+        }
         // A unit that is present but closed to this user is worth saying, whenever discovery
         // comes back without one; a unit it did open keeps the ordinary handling.
         if (!unitIsOpen(unitConnection) && notes.unitClosedToUser) {
@@ -121,10 +146,36 @@ std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult,
             applyReady();
             break;
         case ConnectionOutcome::UnitNotPermitted:
+        case ConnectionOutcome::UnitInUse:
             // Never decided by the table; told above.
             break;
     }
     return outcome;
+}
+
+void retryHeldUnit() {
+    // A tick inside a wait of the link (the update, a discovery) or inside another tick's
+    // discovery acts on nothing.
+    if (servingWindowFromWait()) return;
+    if (unitInUsePath.empty() || unitIsOpen(unitConnection)) {
+        forgetHeldUnit();
+        return;
+    }
+    DiscoveryNotes notes;
+    const std::u16string path = unitInUsePath;
+    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
+    if (notes.unitInUse) return;  // still held: the status stands
+    forgetHeldUnit();
+    // The unit was gone or failed to answer: said as at the start, not left standing silently.
+    presentDiscovery(result, notes, true);
+}
+
+const std::u16string& heldUnitPath() { return unitInUsePath; }
+
+void forgetHeldUnit() {
+    if (unitInUsePath.empty()) return;
+    unitInUsePath.clear();
+    windowPort().stopClaimRetry();
 }
 
 int handleDeviceChange(std::uint32_t eventCode, const void* header) {

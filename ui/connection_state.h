@@ -4,13 +4,26 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "link/discovery.h"
 #include "link/unit_connection.h"
 
-// The rows of the decision table, and a unit that this user may not open: shown in place of
-// the first row when discovery came back without a unit because of it.
-enum class ConnectionOutcome { NoUnit, WrongUnitMode, NoUpdatableEsc, IncompatibleEsc, Ready, UnitNotPermitted };
+// The rows of the decision table, a unit that this user may not open, and a unit that another
+// program holds: the last two shown in place of the first row when discovery came back without
+// a unit because of them.
+enum class ConnectionOutcome {
+    NoUnit,
+    WrongUnitMode,
+    NoUpdatableEsc,
+    IncompatibleEsc,
+    Ready,
+    UnitNotPermitted,
+    UnitInUse
+};
+
+// How often a unit that another program holds is tried again.
+constexpr std::uint32_t claimRetryIntervalMs = 1000;
 
 // The decision alone, without the window: the first row of the table that holds.
 ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
@@ -21,6 +34,13 @@ std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation);
 // nothing for an arrival whose discovery failed (which changes nothing on screen).
 std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
                                                   bool firstEvaluation);
+// The claim retry timer's tick: while the dialog shows a unit that another program holds, tries
+// that unit alone again; once this program has it, identifies it and shows the usual status.
+void retryHeldUnit();
+// The path of the unit that another program holds while the dialog says so; empty otherwise.
+const std::u16string& heldUnitPath();
+// Stops trying a held unit again (the dialog closes).
+void forgetHeldUnit();
 // 1 for arrival and removal-complete, 0 for every other event.
 int handleDeviceChange(std::uint32_t eventCode, const void* header);
 void refreshVersionFields();

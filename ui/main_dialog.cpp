@@ -77,6 +77,7 @@ int handleDialogCommand(int controlId) {
 }
 
 void cleanupOnClose() {
+    forgetHeldUnit();
     if (notificationsRegistered) {
         windowPort().unregisterDeviceNotifications();
         notificationsRegistered = false;

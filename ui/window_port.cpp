@@ -28,6 +28,8 @@ public:
     void destroyWindow(WindowRef) override {}
     bool registerDeviceNotifications() override { return false; }
     void unregisterDeviceNotifications() override {}
+    void startClaimRetry(std::uint32_t) override {}
+    void stopClaimRetry() override {}
     void endDialog(int) override {}
 };
 

@@ -9,6 +9,7 @@
 #include "ui/window_port.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
+#include "update/session_hold.h"
 #include "update/update_pauses.h"
 
 namespace {
@@ -88,6 +89,8 @@ void runUpdate() {
         return;
     }
     if (!userConfirms()) return;
+    // From here until the last command the ESC must not lose its host.
+    holdSessionForUpdate();
 
     const FirmwareImage image = loadFirmwareImage();
     if (!firmwareImageUsable(image)) {
@@ -108,6 +111,7 @@ void runUpdate() {
     // The new firmware is in; closing the flash and the lock again is best effort.
     setEscWriteProtection(unitConnection, flashProtected);
     setSystemLock(unitConnection, lockReset);
+    releaseSessionHold();
     setEscFirmwareVersion(unitConnection, imageFirmwareVersion);
     windowPort().enableControl(control::updateButton, false);
     refreshVersionFields();
@@ -119,6 +123,8 @@ void runUpdate() {
 
 void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
                          std::uint32_t lastError) {
+    // Nothing more is sent: the box may stay open for as long as the user likes.
+    releaseSessionHold();
     // The window shows no unit before the box opens.
     resetConnection(unitConnection);
     WindowPort& window = windowPort();

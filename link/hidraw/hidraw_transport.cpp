@@ -4,6 +4,7 @@
 #include <libudev.h>
 #include <linux/hidraw.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +203,40 @@ bool HidrawTransport::readReport(DeviceHandle handle, std::uint8_t* report, std:
     // End of file: the node went away between the wait and the read.
     if (received == 0) return fail(ENODEV);
     return true;
+}
+
+UnitClaim HidrawTransport::claimUnit(DeviceHandle handle, const std::u16string&) {
+    int fd = -1;
+    if (!toDescriptor(handle, fd)) return UnitClaim::unavailable;
+    // A lock on the open file, held by the kernel: every program that claims the node through
+    // its own open is refused while this one is open, and the lock goes with the last
+    // descriptor of this open, also when the process dies.
+    int status = -1;
+    do {
+        status = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (status < 0 && errno == EINTR);
+    if (status == 0) return UnitClaim::claimed;
+    const int error = errno;
+    fail(error);
+    return error == EWOULDBLOCK ? UnitClaim::heldByAnother : UnitClaim::unavailable;
+}
+
+void HidrawTransport::discardPendingReports(DeviceHandle handle) {
+    if (handle < 0 || handle > INT_MAX) return;
+    const int fd = static_cast<int>(handle);
+    // Each open file of the node has its own queue of every input report (64 at most): read it
+    // empty without waiting. A bound, in case a unit kept sending while it is read.
+    // A read takes one whole report whatever the buffer's size; what does not fit is dropped.
+    std::uint8_t report[256];
+    for (int taken = 0; taken < 256; ++taken) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) return;
+        ssize_t received = -1;
+        do {
+            received = ::read(fd, report, sizeof report);
+        } while (received < 0 && errno == EINTR);
+        if (received <= 0) return;
+    }
 }
 
 void HidrawTransport::close(DeviceHandle handle) {

@@ -38,6 +38,8 @@ public:
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
+    UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override;
+    void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
     bool isPermissionError(std::uint32_t error) override;
 

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "link/hid_transport.h"
+
+// The name of the mutex through which a program claims the unit at `path`.
+std::wstring unitClaimName(const std::u16string& path);
 
 class Win32HidTransport : public HidTransport {
 public:
@@ -18,6 +23,10 @@ public:
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
+    // A named mutex derived from the device path (letter case ignored), held while the handle
+    // is open; the system releases it when the process ends.
+    UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override;
+    void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
 
 private:
@@ -25,6 +34,11 @@ private:
     bool transfer(DeviceHandle handle, std::uint8_t* buffer, std::uint32_t length, bool isRead);
     bool fail(std::uint32_t error);
 
+    struct Claim {
+        std::wstring name;
+        void* mutex;
+    };
+    std::map<DeviceHandle, Claim> claims_;
     std::uint32_t replyWaitMs_;
     std::uint32_t lastError_ = 0;
 };

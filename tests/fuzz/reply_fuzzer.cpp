@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "link/commands.h"
+#include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/hid_transport.h"
 #include "link/pause.h"
 #include "link/unit_connection.h"
-#include "link/device_table.h"
 
 namespace {
 
@@ -76,6 +76,11 @@ public:
         check(h);
         isOpen_ = false;
     }
+    UnitClaim claimUnit(DeviceHandle h, const std::u16string&) override {
+        check(h);
+        return UnitClaim::claimed;
+    }
+    void discardPendingReports(DeviceHandle h) override { check(h); }
     std::uint32_t lastError() override { return 5; }
 
     bool isOpen() const { return isOpen_; }

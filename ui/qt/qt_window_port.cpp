@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "link/keep_alive.h"
 #include "resources/catalogue.h"
+#include "ui/connection_state.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/outer_geometry_holder.h"
 #include "ui/qt/user_input_blocker.h"
@@ -58,7 +60,9 @@ void nameBoxIcon(QMessageBox& box, BoxIcon icon, Language language) {
 }
 
 QtWindowPort::QtWindowPort(MainDialogWindow& dialog, DeviceNotifications& notifications)
-    : dialog_(dialog), notifications_(notifications) {}
+    : dialog_(dialog), notifications_(notifications), claimRetry_(new QTimer(&dialog)) {
+    QObject::connect(claimRetry_, &QTimer::timeout, [] { retryHeldUnit(); });
+}
 
 void QtWindowPort::setControlText(int controlId, const char16_t* text) {
     dialog_.setControlText(controlId, text == nullptr ? std::u16string() : std::u16string(text));
@@ -188,6 +192,10 @@ void QtWindowPort::destroyWindow(WindowRef window) {
 bool QtWindowPort::registerDeviceNotifications() { return notifications_.start(); }
 
 void QtWindowPort::unregisterDeviceNotifications() { notifications_.stop(); }
+
+void QtWindowPort::startClaimRetry(std::uint32_t intervalMs) { claimRetry_->start(static_cast<int>(intervalMs)); }
+
+void QtWindowPort::stopClaimRetry() { claimRetry_->stop(); }
 
 void QtWindowPort::endDialog(int result) {
     ended_ = true;

@@ -9,6 +9,7 @@
 class MainDialogWindow;
 class QMessageBox;
 class QString;
+class QTimer;
 class QWidget;
 enum class Language;
 
@@ -50,6 +51,8 @@ public:
 
     bool registerDeviceNotifications() override;
     void unregisterDeviceNotifications() override;
+    void startClaimRetry(std::uint32_t intervalMs) override;
+    void stopClaimRetry() override;
     void endDialog(int result) override;
 
     // Whether endDialog has been called (the dialog may end before it was ever shown).
@@ -59,6 +62,7 @@ public:
 private:
     MainDialogWindow& dialog_;
     DeviceNotifications& notifications_;
+    QTimer* claimRetry_;
     bool ended_ = false;
     int result_ = 0;
 };

@@ -15,6 +15,7 @@ constexpr int incompatibleEsc = 6;
 constexpr int unitNotPermitted = 7;
 constexpr int notConfirmed = 8;
 constexpr int cannotWait = 9;
+constexpr int unitInUse = 10;
 // Cancelled by a signal before the update began: 128 + the signal's number, as shells have it.
 constexpr int signalBase = 128;
 }  // namespace flashExit
@@ -32,6 +33,8 @@ constexpr int exitStatusFor(ConnectionOutcome outcome) {
             return flashExit::incompatibleEsc;
         case ConnectionOutcome::UnitNotPermitted:
             return flashExit::unitNotPermitted;
+        case ConnectionOutcome::UnitInUse:
+            return flashExit::unitInUse;
         case ConnectionOutcome::Ready:
             break;
     }

@@ -46,6 +46,9 @@ public:
     // The terminal program follows device events itself.
     bool registerDeviceNotifications() override { return true; }
     void unregisterDeviceNotifications() override {}
+    // The terminal tries a held unit again from its own wait, not from a timer.
+    void startClaimRetry(std::uint32_t) override {}
+    void stopClaimRetry() override {}
     void endDialog(int) override {}
 
 private:

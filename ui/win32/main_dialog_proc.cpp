@@ -64,6 +64,10 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             // notification, also one that came during a wait and was let pass without action.
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
+        case WM_TIMER:
+            if (wParam != claimRetryTimerId) return FALSE;
+            retryHeldUnit();
+            return TRUE;
         case WM_DESTROY:
             releaseEscFieldBrush();
             return FALSE;

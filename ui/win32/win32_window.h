@@ -33,6 +33,8 @@ public:
     void destroyWindow(WindowRef window) override;
     bool registerDeviceNotifications() override;
     void unregisterDeviceNotifications() override;
+    void startClaimRetry(std::uint32_t intervalMs) override;
+    void stopClaimRetry() override;
     void endDialog(int result) override;
 
     bool notificationsRegistered() const { return notification_ != nullptr; }
@@ -54,6 +56,9 @@ public:
 
 // Keyboard, mouse (client and frame), raw input, touch, gesture and pointer messages.
 bool isUserInputMessage(UINT message);
+
+// The dialog's timer that tries a unit held by another program again.
+constexpr UINT_PTR claimRetryTimerId = 1;
 
 // Dialog procedure of template 110.
 INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

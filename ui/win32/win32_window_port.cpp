@@ -154,4 +154,10 @@ void Win32WindowPort::unregisterDeviceNotifications() {
     notification_ = nullptr;
 }
 
+void Win32WindowPort::startClaimRetry(std::uint32_t intervalMs) {
+    SetTimer(mainDialogWindow, claimRetryTimerId, intervalMs, nullptr);
+}
+
+void Win32WindowPort::stopClaimRetry() { KillTimer(mainDialogWindow, claimRetryTimerId); }
+
 void Win32WindowPort::endDialog(int result) { EndDialog(mainDialogWindow, result); }

@@ -174,6 +174,16 @@ void RecordingWindow::unregisterDeviceNotifications() {
     registered = false;
 }
 
+void RecordingWindow::startClaimRetry(std::uint32_t intervalMs) {
+    calls.push_back("retry-timer start " + std::to_string(intervalMs));
+    claimRetryIntervalMs = intervalMs;
+}
+
+void RecordingWindow::stopClaimRetry() {
+    calls.push_back("retry-timer stop");
+    claimRetryIntervalMs = 0;
+}
+
 void RecordingWindow::endDialog(int result) {
     calls.push_back("end " + std::to_string(result));
     endDialogResults.push_back(result);

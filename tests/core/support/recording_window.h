@@ -51,6 +51,8 @@ public:
     // The text each announced control held at the moment it was announced, in order.
     std::vector<std::pair<int, std::u16string>> announcements;
     bool registered = false;
+    // The claim retry timer's interval while it runs; 0 when stopped.
+    std::uint32_t claimRetryIntervalMs = 0;
 
     // Script. Box answers are taken from the front; when none is left, the affirmative one
     // (Ok for Ok and OkCancel boxes, Yes for YesNo boxes) is given.
@@ -87,6 +89,8 @@ public:
     void destroyWindow(WindowRef window) override;
     bool registerDeviceNotifications() override;
     void unregisterDeviceNotifications() override;
+    void startClaimRetry(std::uint32_t intervalMs) override;
+    void stopClaimRetry() override;
     void endDialog(int result) override;
 
 private:

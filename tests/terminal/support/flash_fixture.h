@@ -41,6 +41,10 @@ public:
         return sim_->readReport(handle, report, length);
     }
     void close(DeviceHandle handle) override { sim_->close(handle); }
+    UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override {
+        return sim_->claimUnit(handle, path);
+    }
+    void discardPendingReports(DeviceHandle handle) override { sim_->discardPendingReports(handle); }
     std::uint32_t lastError() override { return sim_->lastError(); }
     bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override {
         return sim_->listInterfacesWithIds(interfaces);
