@@ -20,8 +20,9 @@ void bringToTop(WindowPort& window, WindowRef dialog, WindowRef progress) {
 
 }  // namespace
 
-CommandResult streamImage(const FirmwareImage& image, std::uint32_t& lastError) {
+CommandResult streamImage(const FirmwareImage& image, std::uint32_t& lastError, std::uint32_t* blocksSent) {
     WindowPort& window = windowPort();
+    if (blocksSent != nullptr) *blocksSent = 0;
     const WindowRef dialog = window.mainDialog();
 
     // Centred on the main dialog, frame included.
@@ -60,6 +61,7 @@ CommandResult streamImage(const FirmwareImage& image, std::uint32_t& lastError) 
             return result;
         }
 
+        if (blocksSent != nullptr) ++*blocksSent;
         const auto sent = static_cast<std::uint64_t>(image.length - remaining);
         if (progress != 0) window.setProgressPosition(progress, static_cast<int>(sent * 100 / image.length));
 

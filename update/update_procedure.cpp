@@ -1,5 +1,9 @@
 #include "update/update_procedure.h"
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "base/wide_text.h"
 #include "link/commands.h"
 #include "link/pause.h"
@@ -10,6 +14,7 @@
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
 #include "update/session_hold.h"
+#include "update/update_history.h"
 #include "update/update_pauses.h"
 
 namespace {
@@ -20,8 +25,57 @@ constexpr std::uint32_t lockReset = 0;
 constexpr std::uint32_t flashWritable = 0;
 constexpr std::uint32_t flashProtected = 1;
 
+// The update running now, or the last one.
+UpdateOutcome outcome;
+bool confirmed = false;
+std::chrono::steady_clock::time_point confirmedAt;
+
+UnitSnapshot snapshotOf(const UnitConnection& connection) {
+    UnitSnapshot unit;
+    unit.productId = connection.productId;
+    unit.unitFirmwareVersion = connection.unitFirmwareVersion;
+    // As the version field shows it: the unit reports its version one byte up when the lowest
+    // byte is unused.
+    if ((unit.unitFirmwareVersion & 0xFF) == 0) unit.unitFirmwareVersion >>= 8;
+    unit.escTypeCode = escTypeCode(connection);
+    unit.escBootloaderVersion = escBootloaderVersion(connection);
+    unit.escFirmwareVersion = escFirmwareVersion(connection);
+    return unit;
+}
+
+// Whether the open unit's interface is still present; asked only after a step failed.
+bool unitStillPresent() {
+    if (!unitIsOpen(unitConnection) || unitConnection.devicePath == nullptr) return false;
+    std::vector<std::u16string> paths;
+    // A list that cannot be made tells nothing: the unit is not taken for gone.
+    if (!hidTransport().listInterfaces(paths)) return true;
+    for (const std::u16string& path : paths) {
+        if (equalIgnoringAsciiCase(path.c_str(), unitConnection.devicePath)) return true;
+    }
+    return false;
+}
+
+// The last command has gone: the session is let go and the history told, before anything is
+// shown, so neither costs the update anything.
+void endOfCommands() {
+    releaseSessionHold();
+    if (!confirmed) return;
+    confirmed = false;
+    outcome.durationMs = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - confirmedAt).count());
+    recordInHistory(outcome);
+}
+
 // Ends the update at a failed step: the failure text of that step under the common caption.
-void failStep(CommandResult result, MessageId failureText, std::uint32_t lastError) {
+void failStep(UpdateStep step, CommandResult result, MessageId failureText, std::uint32_t lastError) {
+    outcome.result = UpdateResult::failed;
+    outcome.failedStep = step;
+    outcome.commandResult = result;
+    outcome.lastError = lastError;
+    outcome.errorLineShown = result != resultNoUnit;
+    outcome.unitRemoved = step != UpdateStep::image && !unitStillPresent();
+    endOfCommands();
+
     char16_t caption[messageBufferSize];
     char16_t text[messageBufferSize];
     loadMessage(msg::updateFailedCaption, caption, messageBufferSize);
@@ -51,14 +105,14 @@ bool userConfirms() {
 bool prepareFlash() {
     CommandResult result = setSystemLock(unitConnection, lockSet);
     if (result != resultOk) {
-        failStep(result, msg::lockFailed, lastSystemError());
+        failStep(UpdateStep::lock, result, msg::lockFailed, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
 
     result = setEscWriteProtection(unitConnection, flashWritable);
     if (result != resultOk) {
-        failStep(result, msg::unprotectFailed, lastSystemError());
+        failStep(UpdateStep::unprotect, result, msg::unprotectFailed, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
@@ -67,14 +121,14 @@ bool prepareFlash() {
     result = eraseEscFirmware(unitConnection);
     pauseMs(updatePause::afterEraseMs);
     if (result != resultOk) {
-        failStep(result, msg::eraseFailed, lastSystemError());
+        failStep(UpdateStep::erase, result, msg::eraseFailed, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
 
     result = setWriteAddress(unitConnection);
     if (result != resultOk) {
-        failStep(result, msg::setAddressFailed, lastSystemError());
+        failStep(UpdateStep::setAddress, result, msg::setAddressFailed, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
@@ -83,35 +137,43 @@ bool prepareFlash() {
 
 }  // namespace
 
-void runUpdate() {
+UpdateOutcome runUpdate() {
+    outcome = UpdateOutcome{};
+    outcome.imageVersion = imageFirmwareVersion;
+    confirmed = false;
     if (!unitIsOpen(unitConnection)) {
-        failStep(resultNoUnit, msg::updateNoUnit, lastSystemError());
-        return;
+        failStep(UpdateStep::noUnit, resultNoUnit, msg::updateNoUnit, lastSystemError());
+        return outcome;
     }
-    if (!userConfirms()) return;
+    outcome.unit = snapshotOf(unitConnection);
+    if (!userConfirms()) return outcome;
+    confirmed = true;
+    confirmedAt = std::chrono::steady_clock::now();
     // From here until the last command the ESC must not lose its host.
     holdSessionForUpdate();
 
     const FirmwareImage image = loadFirmwareImage();
+    outcome.blocksTotal = (image.length + blockBytes - 1) / blockBytes;
     if (!firmwareImageUsable(image)) {
         // A damaged build: nothing is sent, and there is no command result to show.
-        failStep(resultNoUnit, msg::imageDamaged, lastSystemError());
-        return;
+        failStep(UpdateStep::image, resultNoUnit, msg::imageDamaged, lastSystemError());
+        return outcome;
     }
 
-    if (!prepareFlash()) return;
+    if (!prepareFlash()) return outcome;
 
     std::uint32_t streamError = 0;
-    const CommandResult streamResult = streamImage(image, streamError);
+    const CommandResult streamResult = streamImage(image, streamError, &outcome.blocksSent);
     if (streamResult != resultOk) {
-        failStep(streamResult, msg::writeBlockFailed, streamError);
-        return;
+        failStep(UpdateStep::writeBlock, streamResult, msg::writeBlockFailed, streamError);
+        return outcome;
     }
 
     // The new firmware is in; closing the flash and the lock again is best effort.
     setEscWriteProtection(unitConnection, flashProtected);
     setSystemLock(unitConnection, lockReset);
-    releaseSessionHold();
+    outcome.result = UpdateResult::succeeded;
+    endOfCommands();
     setEscFirmwareVersion(unitConnection, imageFirmwareVersion);
     windowPort().enableControl(control::updateButton, false);
     refreshVersionFields();
@@ -119,7 +181,10 @@ void runUpdate() {
     loadMessage(msg::updateSucceeded, text, messageBufferSize);
     windowPort().setControlText(control::hintBox, text);
     announceHint();
+    return outcome;
 }
+
+const UpdateOutcome& lastUpdateOutcome() { return outcome; }
 
 void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
                          std::uint32_t lastError) {

@@ -4,7 +4,12 @@
 #include <cstdint>
 
 #include "link/unit_connection.h"
+#include "update/update_outcome.h"
 
-void runUpdate();
+// What the Update button does; shows what it did as before and returns the same as values.
+UpdateOutcome runUpdate();
+// The outcome of the last runUpdate, also after a front end that pressed the button for the
+// user (the terminal) has let the dialog's command return.
+const UpdateOutcome& lastUpdateOutcome();
 void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
                          std::uint32_t lastError);

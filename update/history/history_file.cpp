@@ -1,0 +1,24 @@
+// The parts of the history file that are the same on every platform.
+#include "update/history/history_file.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "update/history/history_line.h"
+
+std::vector<std::string> readHistoryLines(const std::filesystem::path& file, std::size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!historyFields(line).empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    // What follows the last line break was cut short and is not a line.
+    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    return lines;
+}
