@@ -75,7 +75,12 @@ TEST_F(HistoryFileTest, ALineTornByACrashStaysApartAndIsLeftOutByTheReader) {
     EXPECT_EQ(readHistoryLines(file_, 20), std::vector<std::string>{lineNumber("a", 1)});
     ASSERT_TRUE(appendHistoryLine(file_, lineNumber("a", 3)));
     EXPECT_EQ(readHistoryLines(file_, 20), (std::vector<std::string>{lineNumber("a", 1), lineNumber("a", 3)}));
-    EXPECT_NE(contentsOf(file_).find(" res\n"), std::string::npos) << "the torn piece ended on its own line";
+#ifdef _WIN32
+    const char* endedTorn = " res\r\n";  // lines end as Notepad expects them there
+#else
+    const char* endedTorn = " res\n";
+#endif
+    EXPECT_NE(contentsOf(file_).find(endedTorn), std::string::npos) << "the torn piece ended on its own line";
 }
 
 // Where the history cannot go, the append says so and nothing else happens.
