@@ -70,6 +70,9 @@ TEST(DeviceTableTest, TheUdevRuleListsExactlyTheTablesUnits) {
         ASSERT_NE(productAt, std::string::npos) << line;
         EXPECT_NE(line.find("SUBSYSTEM==\"hidraw\""), std::string::npos) << line;
         EXPECT_NE(line.find("TAG+=\"uaccess\""), std::string::npos) << line;
+        // Headless machines: the group Debian gives such devices, readable and writable by it alone.
+        EXPECT_NE(line.find("GROUP=\"plugdev\""), std::string::npos) << line;
+        EXPECT_NE(line.find("MODE=\"0660\""), std::string::npos) << line;
         ruled.insert(line.substr(vendorAt + vendorKey.size(), 4) + ":" + line.substr(productAt + productKey.size(), 4));
     }
     std::set<std::string> table;
