@@ -24,8 +24,6 @@ struct HidCapabilities {
     std::uint32_t outputReportByteLength = 0;
 };
 
-// One present interface as listed: its path and, where the platform knows them without
-// opening it, its vendor and product ids.
 // What came of claiming a unit for this program alone.
 enum class UnitClaim {
     claimed,        // no other program (nor another handle of this one) may claim it now
@@ -33,6 +31,8 @@ enum class UnitClaim {
     unavailable,    // the platform cannot claim it here (lastError() says why): used unclaimed
 };
 
+// One present interface as listed: its path and, where the platform knows them without
+// opening it, its vendor and product ids.
 struct ListedInterface {
     std::u16string path;
     bool idsKnown = false;

@@ -65,16 +65,24 @@ void onOpen(fuse_req_t req, fuse_ino_t inode, fuse_file_info* fi) {
     nodeOf(req).handleOpen(req, fi);
 }
 
-void onRelease(fuse_req_t req, fuse_ino_t, fuse_file_info*) { fuse_reply_err(req, 0); }
+void onRelease(fuse_req_t req, fuse_ino_t inode, fuse_file_info* fi) {
+    if (inode != nodeInode) {
+        fuse_reply_err(req, 0);
+        return;
+    }
+    nodeOf(req).handleRelease(req, fi->fh);
+}
 
 void onWrite(fuse_req_t req, fuse_ino_t, const char* buffer, size_t size, off_t, fuse_file_info*) {
     nodeOf(req).handleWrite(req, buffer, size);
 }
 
-void onRead(fuse_req_t req, fuse_ino_t, size_t size, off_t, fuse_file_info*) { nodeOf(req).handleRead(req, size); }
+void onRead(fuse_req_t req, fuse_ino_t, size_t size, off_t, fuse_file_info* fi) {
+    nodeOf(req).handleRead(req, fi->fh, size);
+}
 
-void onPoll(fuse_req_t req, fuse_ino_t, fuse_file_info*, fuse_pollhandle* handle) {
-    nodeOf(req).handlePoll(req, handle);
+void onPoll(fuse_req_t req, fuse_ino_t, fuse_file_info* fi, fuse_pollhandle* handle) {
+    nodeOf(req).handlePoll(req, fi->fh, handle);
 }
 
 void onIoctl(fuse_req_t req, fuse_ino_t, unsigned int command, void*, fuse_file_info*, unsigned flags, const void*,
@@ -153,8 +161,10 @@ void FuseHidrawNode::stop() {
             if (loop_.joinable()) loop_.join();
             fuse_session_unmount(session_);
         }
-        if (waitingPoll_ != nullptr) fuse_pollhandle_destroy(waitingPoll_);
-        waitingPoll_ = nullptr;
+        for (auto& [id, file] : files_) {
+            if (file.waitingPoll != nullptr) fuse_pollhandle_destroy(file.waitingPoll);
+        }
+        files_.clear();
         fuse_session_destroy(session_);
         session_ = nullptr;
     }
@@ -167,6 +177,16 @@ std::vector<std::vector<std::uint8_t>> FuseHidrawNode::writtenReports() const {
     return written_;
 }
 
+std::size_t FuseHidrawNode::openFiles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return files_.size();
+}
+
+void FuseHidrawNode::afterEachReply(std::function<void(const std::vector<std::uint8_t>& request)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    afterReply_ = std::move(hook);
+}
+
 void FuseHidrawNode::handleOpen(fuse_req_t req, fuse_file_info* fi) {
     if (config_.openError != 0) {
         fuse_reply_err(req, config_.openError);
@@ -175,7 +195,25 @@ void FuseHidrawNode::handleOpen(fuse_req_t req, fuse_file_info* fi) {
     // A device node: no page cache, no seeking; every read and write reaches the node.
     fi->direct_io = 1;
     fi->nonseekable = 1;
+    {
+        // Replies that came before the open are not this file's: its queue starts empty.
+        std::lock_guard<std::mutex> lock(mutex_);
+        fi->fh = nextFile_++;
+        files_[fi->fh] = OpenFile{};
+    }
     fuse_reply_open(req, fi);
+}
+
+void FuseHidrawNode::handleRelease(fuse_req_t req, std::uint64_t file) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = files_.find(file);
+        if (found != files_.end()) {
+            if (found->second.waitingPoll != nullptr) fuse_pollhandle_destroy(found->second.waitingPoll);
+            files_.erase(found);
+        }
+    }
+    fuse_reply_err(req, 0);
 }
 
 void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t size) {
@@ -197,53 +235,83 @@ void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t
         fuse_reply_err(req, static_cast<int>(taken.errorCode != 0 ? taken.errorCode : EIO));
         return;
     }
-    fuse_reply_write(req, size);
-    // The unit's answer becomes readable at once; a unit that stays silent queues nothing.
+    // The unit's answer is an input report of the device: every open file gets it, not only
+    // the one that asked. It is queued before the write returns, so that a test knows where it
+    // stands. A unit that stays silent queues nothing.
     std::vector<std::uint8_t> reply(std::min<std::uint32_t>(config_.unit->config().inputReportLength, 64));
-    if (config_.unit->sendReply(reply.data(), static_cast<std::uint32_t>(reply.size())).ok)
-        queueReply(std::move(reply));
+    if (config_.unit->sendReply(reply.data(), static_cast<std::uint32_t>(reply.size())).ok) {
+        std::function<void(const std::vector<std::uint8_t>&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            deliverLocked(reply);
+            hook = afterReply_;
+        }
+        if (hook) hook(std::vector<std::uint8_t>(bytes, bytes + size));
+    }
+    fuse_reply_write(req, size);
 }
 
 void FuseHidrawNode::queueReply(std::vector<std::uint8_t> reply) {
     std::lock_guard<std::mutex> lock(mutex_);
-    replies_.push_back(std::move(reply));
-    if (waitingPoll_ != nullptr) {
-        fuse_lowlevel_notify_poll(waitingPoll_);
-        fuse_pollhandle_destroy(waitingPoll_);
-        waitingPoll_ = nullptr;
-    }
-    if (waitingRead_ != nullptr) {
-        const auto& next = replies_.front();
-        fuse_reply_buf(waitingRead_, reinterpret_cast<const char*>(next.data()),
-                       std::min(waitingReadSize_, next.size()));
-        replies_.pop_front();
-        waitingRead_ = nullptr;
+    deliverLocked(reply);
+}
+
+void FuseHidrawNode::deliverLocked(const std::vector<std::uint8_t>& reply) {
+    for (auto& [id, file] : files_) {
+        if (file.waitingRead != nullptr) {
+            // A read held for this file takes the report at once (its queue is empty then).
+            fuse_reply_buf(file.waitingRead, reinterpret_cast<const char*>(reply.data()),
+                           std::min(file.waitingReadSize, reply.size()));
+            file.waitingRead = nullptr;
+            continue;
+        }
+        if (file.replies.size() >= hidrawWaitingReports) continue;
+        file.replies.push_back(reply);
+        if (file.waitingPoll != nullptr) {
+            fuse_lowlevel_notify_poll(file.waitingPoll);
+            fuse_pollhandle_destroy(file.waitingPoll);
+            file.waitingPoll = nullptr;
+        }
     }
 }
 
-void FuseHidrawNode::handleRead(fuse_req_t req, std::size_t size) {
+void FuseHidrawNode::handleRead(fuse_req_t req, std::uint64_t file, std::size_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (replies_.empty()) {
-        // Held like a hidraw read: answered when the next reply is queued.
-        waitingRead_ = req;
-        waitingReadSize_ = size;
+    const auto found = files_.find(file);
+    if (found == files_.end()) {
+        fuse_reply_err(req, EBADF);
         return;
     }
-    const auto& reply = replies_.front();
+    OpenFile& open = found->second;
+    if (open.replies.empty()) {
+        // Held like a hidraw read: answered when the next report arrives.
+        open.waitingRead = req;
+        open.waitingReadSize = size;
+        return;
+    }
+    // One whole report per read; what does not fit the caller's buffer is dropped with it.
+    const auto& reply = open.replies.front();
     fuse_reply_buf(req, reinterpret_cast<const char*>(reply.data()), std::min(size, reply.size()));
-    replies_.pop_front();
+    open.replies.pop_front();
 }
 
-void FuseHidrawNode::handlePoll(fuse_req_t req, fuse_pollhandle* handle) {
+void FuseHidrawNode::handlePoll(fuse_req_t req, std::uint64_t file, fuse_pollhandle* handle) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++pollRequests_;
+    const auto found = files_.find(file);
+    if (found == files_.end()) {
+        if (handle != nullptr) fuse_pollhandle_destroy(handle);
+        fuse_reply_poll(req, POLLERR);
+        return;
+    }
+    OpenFile& open = found->second;
     unsigned events = POLLOUT | POLLWRNORM;
-    if (!replies_.empty()) {
+    if (!open.replies.empty()) {
         events |= POLLIN | POLLRDNORM;
         if (handle != nullptr) fuse_pollhandle_destroy(handle);
     } else if (handle != nullptr) {
-        if (waitingPoll_ != nullptr) fuse_pollhandle_destroy(waitingPoll_);
-        waitingPoll_ = handle;
+        if (open.waitingPoll != nullptr) fuse_pollhandle_destroy(open.waitingPoll);
+        open.waitingPoll = handle;
     }
     fuse_reply_poll(req, events);
 }

@@ -23,50 +23,11 @@
 #include "sim/counting_clock.h"
 #include "sim/simulated_unit.h"
 #include "tests/hidraw/fuse_hidraw_node.h"
+#include "tests/hidraw/hidraw_fuse_fixture.h"
 
 namespace {
 
 const std::vector<std::uint8_t>& unitDescriptor = unitReportDescriptor;
-
-constexpr HidAttributes tuneCubeIds{unitVendorId, tuneCubeProductId};
-// Long enough that a working node never comes near it; the silent node's test uses a few ms.
-constexpr std::uint32_t generousTimeoutMs = 5000;
-
-class HidrawFuseTest : public ::testing::Test {
-protected:
-    // Serves a node; skips the test where this machine cannot mount FUSE.
-    FuseHidrawNode& serve(FuseNodeConfig config) {
-        node_ = std::make_unique<FuseHidrawNode>(std::move(config));
-        std::string whyNot;
-        if (!node_->start(whyNot)) skipReason_ = whyNot;
-        return *node_;
-    }
-    bool skipped() const { return !skipReason_.empty(); }
-
-    void useBackend(std::uint32_t timeoutMs, HidAttributes udevIds = tuneCubeIds) {
-        backend_ =
-            std::make_unique<HidrawTransport>(timeoutMs, std::vector<HidrawExtraNode>{{node_->path16(), udevIds}});
-        useHidTransport(backend_.get());
-    }
-
-    void SetUp() override { emptyConnection(connection_); }
-    void TearDown() override {
-        resetConnection(connection_);
-        useHidTransport(nullptr);
-        node_.reset();
-    }
-
-    std::unique_ptr<FuseHidrawNode> node_;
-    std::unique_ptr<HidrawTransport> backend_;
-    std::string skipReason_;
-    UnitConnection connection_;
-    CountingClock clock_;
-    ScopedClock useClock_{clock_};
-};
-
-#define SERVE_OR_SKIP(config) \
-    serve(config);            \
-    if (skipped()) GTEST_SKIP() << "FUSE node unavailable: " << skipReason_
 
 TEST_F(HidrawFuseTest, IdentifiesTheUnitAndRunsCommandsThroughTheNode) {
     SimulatedUnit unit;

@@ -1,4 +1,5 @@
-// The probe's listing and identification output, against the simulated transport.
+// The probe's listing and identification output, against the simulated transport, and over
+// the real backend against a FUSE node where another program holds the unit.
 #include "tools/probe/probe_report.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include "link/commands.h"
 #include "link/device_table.h"
 #include "sim/sim_transport.h"
+#include "sim/simulated_unit.h"
+#include "tests/hidraw/hidraw_fuse_fixture.h"
+#include "tests/hidraw/other_program_claim.h"
 #include "tools/probe/probe_options.h"
 
 namespace {
@@ -110,6 +114,94 @@ TEST(ProbeReport, ReportsFailedIdentificationAndMissingUnit) {
                   "/dev/hidraw0 046D:B010 in=8 out=8\n"
                   "no programming unit found\n");
     }
+}
+
+// A unit that another program has claimed is named in its interface line and in the result;
+// nothing is sent to it, and a free unit after it is identified as usual.
+TEST(ProbeReport, NamesAUnitThatAnotherProgramHoldsAndSendsItNothing) {
+    const std::string heldLine = "/dev/hidraw1 " + unitIds(tuneCubeProductId) +
+                                 " in=60 out=60 in-use: held by another program\n"
+                                 "programming unit at /dev/hidraw1 is in use by another program; nothing was sent "
+                                 "to it\n";
+    const struct {
+        const char* what;
+        bool secondUnit;
+        std::string tail;  // what follows the mouse's line
+        int status;
+        std::vector<std::uint8_t> commandsSent;
+    } cases[] = {
+        {"the only unit held", false, heldLine, 1, {}},
+        {"the first of two units held",
+         true,
+         "/dev/hidraw1 " + unitIds(tuneCubeProductId) + " in=60 out=60 in-use: held by another program\n" +
+             "/dev/hidraw2 " + unitIds(tuneCubeProductId) + " in=60 out=60\n" +
+             "programming unit at /dev/hidraw1 is in use by another program; nothing was sent to it\n"
+             "programming unit:\n"
+             "unit: TUNE-CUBE (product 2) at /dev/hidraw2\n",
+         0,
+         {command::queryIdentity, command::readEscInfo, command::readEscType}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimTransport sim;
+        sim.addDevice(u"/dev/hidraw0", 0x046D, 0xB010);
+        sim.addUnit(u"/dev/hidraw1");
+        if (c.secondUnit) sim.addUnit(u"/dev/hidraw2");
+        const DeviceHandle otherProgram = sim.open(u"/dev/hidraw1");
+        ASSERT_EQ(sim.claimUnit(otherProgram, u"/dev/hidraw1"), UnitClaim::claimed);
+
+        std::ostringstream out;
+        EXPECT_EQ(runProbe(sim, out), c.status);
+        const std::string head = "HID interfaces:\n/dev/hidraw0 046D:B010 in=8 out=8\n";
+        EXPECT_EQ(out.str().substr(0, head.size() + c.tail.size()), head + c.tail);
+        std::vector<std::uint8_t> commandsSent;
+        for (const auto& request : sim.requests()) {
+            EXPECT_NE(request.path, u"/dev/hidraw1") << "a report went to the held unit";
+            commandsSent.push_back(request.bytes.at(1));
+        }
+        EXPECT_EQ(commandsSent, c.commandsSent);
+        EXPECT_EQ(sim.openHandleCount(), 1u) << "only the other program's handle stays open";
+        sim.close(otherProgram);
+        EXPECT_EQ(sim.violationReport(), "");
+    }
+}
+
+using ProbeOnFuseNode = HidrawFuseTest;
+
+TEST_F(ProbeOnFuseNode, AUnitClaimedThroughAnotherOpenFileIsInUseAndSentNothing) {
+    SimulatedUnit unit;
+    SERVE_OR_SKIP((FuseNodeConfig{unitReportDescriptor, tuneCubeIds, &unit, 0}));
+    OtherProgramClaim otherProgram(node_->path());
+    ASSERT_TRUE(otherProgram.holds());
+    HidrawTransport backend(generousTimeoutMs, {{node_->path16(), tuneCubeIds}}, HidrawListing::extraOnly);
+
+    std::ostringstream out;
+    EXPECT_EQ(runProbe(backend, out), 1);
+    EXPECT_EQ(out.str(), "HID interfaces:\n" + node_->path() + " " + unitIds(tuneCubeProductId) +
+                             " in=60 out=60 in-use: held by another program\n"
+                             "programming unit at " +
+                             node_->path() + " is in use by another program; nothing was sent to it\n");
+    EXPECT_TRUE(node_->writtenReports().empty());
+    EXPECT_TRUE(otherProgram.holds());
+}
+
+TEST_F(ProbeOnFuseNode, TheProbeHoldsTheUnitWhileItTalksToItAndLetsGoAfter) {
+    SimulatedUnit unit;
+    SERVE_OR_SKIP((FuseNodeConfig{unitReportDescriptor, tuneCubeIds, &unit, 0}));
+    // Another program tries to claim the unit as each of the probe's requests is answered.
+    OtherProgramClaim otherProgram(node_->path(), false);
+    std::vector<bool> claimedMidway;
+    node_->afterEachReply([&](const std::vector<std::uint8_t>&) {
+        claimedMidway.push_back(otherProgram.tryClaim());
+        otherProgram.unclaim();
+    });
+    HidrawTransport backend(generousTimeoutMs, {{node_->path16(), tuneCubeIds}}, HidrawListing::extraOnly);
+
+    std::ostringstream out;
+    EXPECT_EQ(runProbe(backend, out), 0) << out.str();
+    node_->afterEachReply(nullptr);
+    EXPECT_EQ(claimedMidway, std::vector<bool>(3, false)) << "identification's three requests, none shared";
+    EXPECT_TRUE(otherProgram.tryClaim()) << "the probe's claim ends with it";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "resources/resource_data.h"
 #include "sim/simulated_unit.h"
 #include "tests/hidraw/fuse_hidraw_node.h"
+#include "tests/hidraw/other_program_claim.h"
 #include "tests/terminal/support/program_run.h"
 
 namespace {
@@ -112,6 +113,36 @@ TEST_F(FlashProgramRun, CtrlCAtTheQuestionSendsNothing) {
     EXPECT_NE(end.out.find("Cancelled. Nothing was sent.\r\n"), std::string::npos) << end.out;
     EXPECT_EQ(commandsReceived(),
               (std::vector<std::uint8_t>{command::queryIdentity, command::readEscInfo, command::readEscType}));
+}
+
+// Another program holds the unit through its own open file of the node: nothing is sent, the
+// node is named and the status is 10; with --wait the program goes on once it is let go.
+TEST_F(FlashProgramRun, AUnitThatAnotherProgramHoldsIsLeftAloneUntilItIsLetGo) {
+    SERVE_UNIT_OR_SKIP();
+    OtherProgramClaim otherProgram(node_->path());
+    ASSERT_TRUE(otherProgram.holds());
+    const std::string inUse =
+        "The programming unit at " + node_->path() + " is in use by another program. Nothing was sent to it.";
+    {
+        ProgramRun program(ProgramRun::Mode::pipes, {"--device", node_->path(), "--yes", "--lang", "en"});
+        ASSERT_TRUE(program.started());
+        const ProgramEnd end = program.finish();
+        EXPECT_EQ(end.status, 10) << end.err;
+        EXPECT_EQ(end.err, inUse + "\n");
+        EXPECT_EQ(end.out, "");
+    }
+    ProgramRun program(ProgramRun::Mode::terminal, {"--device", node_->path(), "--yes", "--wait", "--lang", "en"});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readUntil(inUse + "\r\nWaiting until the other program lets go of it. Ctrl-C ends.\r\n"));
+    EXPECT_TRUE(commandsReceived().empty()) << "something was sent while another program held the unit";
+    otherProgram.release();
+    const ProgramEnd end = program.finish();
+
+    EXPECT_EQ(end.status, 0) << end.out;
+    EXPECT_EQ(unit_.writtenImage(), shippedImage());
+    EXPECT_TRUE(unit_.violations.empty()) << unit_.violations.front();
+    EXPECT_EQ(occurrences(end.out, inUse), 1u) << end.out;
+    EXPECT_NE(end.out.find(" esc-before=1.5 esc-after=2.0 result=ok\r\n"), std::string::npos) << end.out;
 }
 
 TEST(FlashProgramArguments, AWrongArgumentGivesTheUsageAndStatus2) {

@@ -62,8 +62,12 @@ bool printInterfaceList(HidTransport& transport, std::ostream& out) {
                 << " capabilities-unavailable: " << reason(transport.lastError()) << "\n";
         } else {
             out << " " << hex(ids.vendorId, 4) << ":" << hex(ids.productId, 4)
-                << " in=" << capabilities.inputReportByteLength << " out=" << capabilities.outputReportByteLength
-                << "\n";
+                << " in=" << capabilities.inputReportByteLength << " out=" << capabilities.outputReportByteLength;
+            // Tried as discovery would try it; the claim ends with the close below.
+            if (isProgrammingUnit(ids.vendorId, ids.productId) &&
+                transport.claimUnit(handle, path) == UnitClaim::heldByAnother)
+                out << " in-use: held by another program";
+            out << "\n";
         }
         transport.close(handle);
     }
@@ -95,9 +99,14 @@ int runProbe(HidTransport& transport, std::ostream& out) {
     DiscoveryNotes notes;
     const CommandResult result = findAndOpenUnit(unitConnection, &notes);
     int status = 1;
+    // Discovery went past it: nothing was sent to it, and another unit may have been taken.
+    if (notes.unitInUse)
+        out << "programming unit at " << printable(notes.unitInUsePath)
+            << " is in use by another program; nothing was sent to it\n";
     if (result == resultUnitNotFound) {
-        out << "no programming unit found"
-            << (notes.unitClosedToUser ? " (one may not be opened: check the device permissions)" : "") << "\n";
+        if (!notes.unitInUse)
+            out << "no programming unit found"
+                << (notes.unitClosedToUser ? " (one may not be opened: check the device permissions)" : "") << "\n";
     } else if (result == resultNoUnit && !unitIsOpen(unitConnection)) {
         out << "cannot list HID interfaces: " << reason(lastSystemError()) << "\n";
     } else {

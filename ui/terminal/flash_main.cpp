@@ -4,13 +4,18 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/hidraw/hidraw_transport.h"
+#include "ui/connection_state.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
+#include "ui/terminal/sd_bus_session_hold.h"
+#include "ui/terminal/terminal_texts.h"
 #include "ui/terminal/timer_slack.h"
 #include "ui/terminal/udev_events.h"
+#include "update/session_hold.h"
 
 int main(int argc, char** argv) {
     const FlashOptions options = parseFlashOptions(argc, argv, std::cout, std::cerr);
@@ -32,8 +37,16 @@ int main(int argc, char** argv) {
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
     Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
-    FlashSystem system{waitingClock(), steadyTimer(), events.get()};
+    // From the confirmation to the last command, nothing may suspend the machine or end the session.
+    SdBusSessionHold sessionHold;
+    sessionHold.onNotHeld = [&console](const std::string& why) {
+        console.err << formatTerminalText(TerminalText::sessionNotHeld, why) << "\n";
+        console.err.flush();
+    };
+    useSessionHold(&sessionHold);
+    FlashSystem system{waitingClock(), steadyTimer(), events.get(), claimRetryIntervalMs};
     const int status = runFlashProgram(options, console, system);
+    useSessionHold(nullptr);
 
     events.reset();
     useHidTransport(nullptr);

@@ -20,7 +20,8 @@ constexpr char help[] =
     "  --device PATH  use this hidraw node only, instead of looking at every one\n"
     "  --yes          confirm the update without asking\n"
     "  --force        also write over firmware 2.0 or newer without asking\n"
-    "  --wait         wait until a unit with a ready ESC is plugged in\n"
+    "  --wait         wait until a unit with a ready ESC is plugged in (or free of\n"
+    "                 the program that holds it)\n"
     "  --repeat       after each update wait for the next unit, until Ctrl-C\n"
     "  --lang en|de   texts in English or German (default: from the locale)\n"
     "  --help         show this help and exit\n"
@@ -31,9 +32,9 @@ constexpr char help[] =
     "\n"
     "Exit status: 0 updated, 1 the update failed, 2 wrong argument, 3 no programming unit,\n"
     "4 unit in the wrong mode, 5 no updatable ESC, 6 incompatible ESC, 7 unit not permitted\n"
-    "to this user, 8 not confirmed (nothing sent), 9 --wait impossible here, 128+N cancelled\n"
-    "by signal N before the update began. With --repeat, Ctrl-C while waiting ends with 0, or\n"
-    "1 when an update of the run failed.\n";
+    "to this user, 8 not confirmed (nothing sent), 9 --wait impossible here, 10 unit in use\n"
+    "by another program (nothing sent), 128+N cancelled by signal N before the update began.\n"
+    "With --repeat, Ctrl-C while waiting ends with 0, or 1 when an update of the run failed.\n";
 
 // The reason, told in pieces, then the usage.
 FlashOptions wrong(std::ostream& err, std::initializer_list<std::string_view> why) {

@@ -2,7 +2,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <vector>
 
 #include "link/unit_connection.h"
@@ -14,25 +17,39 @@
 
 namespace {
 
-// Waits for device events or a signal. False when a signal came.
-bool waitForEvents(DeviceEvents& source, std::vector<DeviceEvent>& events) {
+// No try of a held unit is planned.
+constexpr SteadyTime noRetry = SteadyTime::max();
+
+bool due(WaitTimer& timer, SteadyTime at) { return at != noRetry && timer.now() >= at; }
+
+// Waits for device events or a signal, and, while a held unit is shown, until `retryAt` at
+// the latest; events that wait are taken also when that time has come. False when a signal came.
+bool waitForEvents(DeviceEvents& source, std::vector<DeviceEvent>& events, WaitTimer& timer, SteadyTime retryAt) {
     events.clear();
-    while (events.empty()) {
+    for (;;) {
         if (interruptionNoted()) return false;
+        int timeoutMs = -1;
+        if (retryAt != noRetry) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(retryAt - timer.now()).count();
+            timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
         pollfd waiting[2] = {{source.descriptor(), POLLIN, 0}, {interruptionWakeDescriptor(), POLLIN, 0}};
-        const int ready = poll(waiting, waiting[1].fd >= 0 ? 2 : 1, -1);
+        const int ready = poll(waiting, waiting[1].fd >= 0 ? 2 : 1, timeoutMs);
         if (ready < 0 && errno != EINTR) return false;
         if (interruptionNoted()) return false;
         if (ready > 0 && waiting[0].revents != 0) source.take(events);
+        if (!events.empty() || due(timer, retryAt)) return true;
     }
-    return true;
 }
 
-int waitForUnits(FlashSession& session, const FlashOptions& options, DeviceEvents& source, bool ready) {
+int waitForUnits(FlashSession& session, const FlashOptions& options, FlashSystem& system, bool ready) {
     bool anyFailed = false;
     // A run of --repeat that a signal ends while no update sends ends as its updates went.
     const auto endOfRun = [&] { return anyFailed ? flashExit::updateFailed : flashExit::updated; };
     std::vector<DeviceEvent> events;
+    // When a unit that another program holds is tried next: a second after the last try,
+    // whatever other events come meanwhile.
+    SteadyTime retryAt = noRetry;
     for (;;) {
         if (ready && session.updateOffered()) {
             const UpdateEnd end = session.update();
@@ -48,13 +65,23 @@ int waitForUnits(FlashSession& session, const FlashOptions& options, DeviceEvent
         // The unit just updated (or declined) stays open, as in the window, until it is pulled out.
         ready = false;
         session.announceWaiting();
-        if (!waitForEvents(source, events)) {
+        if (!session.waitsForClaim()) {
+            retryAt = noRetry;
+        } else if (retryAt == noRetry) {
+            retryAt = system.timer.now() + std::chrono::milliseconds(system.claimRetryMs);
+        }
+        if (!waitForEvents(*system.events, events, system.timer, retryAt)) {
             if (!options.repeat) return session.cancelled();
             session.endLineAfterSignal();
             return endOfRun();
         }
         for (const DeviceEvent& event : events) {
             if (session.follow(event) == ConnectionOutcome::Ready) ready = true;
+        }
+        // Events never put the next try off: it comes on time, also while they keep coming.
+        if (due(system.timer, retryAt)) {
+            retryAt = noRetry;
+            if (session.retryHeldUnit() == ConnectionOutcome::Ready) ready = true;
         }
     }
 }
@@ -74,7 +101,7 @@ int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& 
     // Identification may have taken its time; nothing of the update has been sent.
     if (interruptionNoted()) return session.cancelled();
     const bool ready = first == ConnectionOutcome::Ready;
-    if (options.wait) return waitForUnits(session, options, *system.events, ready);
+    if (options.wait) return waitForUnits(session, options, system, ready);
     if (!ready) return exitStatusFor(first.value_or(ConnectionOutcome::NoUnit));
     const UpdateEnd end = session.update();
     return end == UpdateEnd::cancelled ? session.cancelled() : exitStatusFor(end);

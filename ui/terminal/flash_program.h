@@ -3,6 +3,8 @@
 // with --repeat every one, until a signal comes while no update sends.
 #pragma once
 
+#include <cstdint>
+
 #include "link/pause.h"
 #include "ui/terminal/console.h"
 #include "ui/terminal/device_events.h"
@@ -12,8 +14,10 @@
 // simulated clock and scripted events in tests.
 struct FlashSystem {
     Clock& clock;          // the update's pauses
-    WaitTimer& timer;      // the time, for the time left
+    WaitTimer& timer;      // the time, for the time left and for trying a held unit again
     DeviceEvents* events;  // units plugged in and pulled out; null where they cannot be followed
+    // How long after a try a unit that another program holds is tried again while waiting.
+    std::uint32_t claimRetryMs;
 };
 
 // Needs the transport installed and, for signals to count, catchInterruptions().

@@ -70,6 +70,7 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
 }
 
 FlashSession::~FlashSession() {
+    forgetHeldUnit();
     resetConnection(unitConnection);
     useClock(nullptr);
     useWindowKeeper(nullptr);
@@ -79,6 +80,23 @@ FlashSession::~FlashSession() {
 std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
     DiscoveryNotes notes;
     const CommandResult discovery = findAndOpenUnit(unitConnection, &notes);
+    return present(discovery, notes, firstEvaluation);
+}
+
+bool FlashSession::waitsForClaim() const { return !heldUnitPath().empty() && !unitIsOpen(unitConnection); }
+
+std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() {
+    if (!waitsForClaim()) return std::nullopt;
+    DiscoveryNotes notes;
+    const std::u16string path = heldUnitPath();
+    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
+    if (notes.unitInUse) return std::nullopt;  // still held: the status stands
+    forgetHeldUnit();
+    return present(result, notes, true);
+}
+
+std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, const DiscoveryNotes& notes,
+                                                       bool firstEvaluation) {
     // What the window's version fields would show of the unit, before a non-ready outcome
     // closes it again.
     if (discovery == resultOk) {
@@ -86,8 +104,18 @@ std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
         printIdentification();
     }
     const std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
-    if (shown && *shown != ConnectionOutcome::Ready) printHint();
-    if (shown) waitingAnnounced_ = false;
+    if (!shown) return shown;
+    if (*shown == ConnectionOutcome::UnitInUse) {
+        // The window's text speaks of the window: the terminal names the node instead.
+        if (heldUnitNamed_ == notes.unitInUsePath) return shown;
+        heldUnitNamed_ = notes.unitInUsePath;
+        console_.err << formatTerminalText(TerminalText::unitInUse, printableUtf8(heldUnitNamed_)) << "\n";
+        console_.err.flush();
+    } else {
+        heldUnitNamed_.clear();
+        if (*shown != ConnectionOutcome::Ready) printHint();
+    }
+    waitingAnnounced_ = false;
     return shown;
 }
 
@@ -157,7 +185,7 @@ void FlashSession::endLineAfterSignal() {
 void FlashSession::announceWaiting() {
     if (waitingAnnounced_) return;
     waitingAnnounced_ = true;
-    console_.err << terminalText(TerminalText::waiting) << "\n";
+    console_.err << terminalText(waitsForClaim() ? TerminalText::waitingForClaim : TerminalText::waiting) << "\n";
     console_.err.flush();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "link/keep_alive.h"
 #include "ui/connection_state.h"
@@ -32,8 +33,14 @@ public:
     FlashSession& operator=(const FlashSession&) = delete;
 
     // Runs discovery and shows its outcome: the identification of a unit that answered, and
-    // for every outcome but ready the status message (with the instructions the first time).
+    // for every outcome but ready the status message (with the instructions the first time);
+    // a unit that another program holds is named once, however often it is found so.
     std::optional<ConnectionOutcome> evaluate(bool firstEvaluation);
+    // Whether a unit that another program holds is what the program shows now.
+    bool waitsForClaim() const;
+    // Tries the held unit alone again, as the window's retry timer does: nothing is shown while
+    // it is still held; once it is had (or gone), its outcome is shown as at the start.
+    std::optional<ConnectionOutcome> retryHeldUnit();
     // A unit plugged in or pulled out while waiting, followed as the window follows it.
     std::optional<ConnectionOutcome> follow(const DeviceEvent& event);
     // Whether the window would let Update be pressed now.
@@ -57,6 +64,9 @@ private:
         FlashSession& session_;
     };
 
+    // Shows what discovery came back with; see evaluate().
+    std::optional<ConnectionOutcome> present(CommandResult discovery, const DiscoveryNotes& notes,
+                                             bool firstEvaluation);
     // Each wait of the update: the bar drawn on, and a signal told about.
     void whileUpdateWaits();
     void noticeInterruption();
@@ -73,6 +83,8 @@ private:
     bool instructionsShown_ = false;
     bool noticeShown_ = false;
     bool waitingAnnounced_ = false;
+    // The node of the held unit last named; empty while no such unit is shown.
+    std::u16string heldUnitNamed_;
 };
 
 // The exit status of an update that ended so (cancelled: see FlashSession::cancelled).

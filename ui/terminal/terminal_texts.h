@@ -18,7 +18,10 @@ enum class TerminalText {
     cancelled,            // a signal before the first command
     mustNotInterrupt,     // %u: seconds left
     waiting,              // --wait: waiting for the next unit
+    unitInUse,            // %s: the node of a unit that another program holds
+    waitingForClaim,      // --wait: waiting until the other program lets go of the unit
     cannotFollowDevices,  // --wait without device events
+    sessionNotHeld,       // %s: why logind held nothing off for the update
     blocks,               // progress: "246/491 blocks"
     timeLeft,             // progress: %s the time as m:ss
 };

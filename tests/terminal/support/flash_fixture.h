@@ -42,6 +42,7 @@ public:
     }
     void close(DeviceHandle handle) override { sim_->close(handle); }
     UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override {
+        if (beforeClaim) beforeClaim();
         return sim_->claimUnit(handle, path);
     }
     void discardPendingReports(DeviceHandle handle) override { sim_->discardPendingReports(handle); }
@@ -53,6 +54,8 @@ public:
 
     // Called with the command code of each request before it is written.
     std::function<void(std::uint8_t command)> beforeRequest;
+    // Called before each claim the program tries (another program may let go then).
+    std::function<void()> beforeClaim;
 
 private:
     SimTransport* sim_ = nullptr;
@@ -111,6 +114,8 @@ protected:
     // The questions can be asked (input and error stream are terminals).
     bool interactive = false;
     bool errIsTerminal = false;
+    // A unit that another program holds is tried again at once, not after a real second.
+    std::uint32_t claimRetryMs = 0;
     // The error stream's text; a test may watch it for a question.
     WatchedText errText;
 

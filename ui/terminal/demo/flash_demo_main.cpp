@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "sim/sim_transport.h"
+#include "ui/connection_state.h"
 #include "ui/terminal/demo/plug_script.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
     Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
-    FlashSystem system{waitingClock(), steadyTimer(), &script};
+    FlashSystem system{waitingClock(), steadyTimer(), &script, claimRetryIntervalMs};
     const int status = runFlashProgram(options, console, system);
 
     useHidTransport(nullptr);
