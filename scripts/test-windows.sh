@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles Miralo60Updater.exe and the tests with mingw-w64, prepares
 # a private X display and a throwaway Wine prefix, and runs ctest there: the same unit tests
-# as on Linux, the Windows-only tests, the program's imports, and the real program in English
-# and in German read from outside through its own window.
+# as on Linux, the Windows-only tests, the program's imports, the real program in English
+# and in German read from outside through its own window and started a second time, and its
+# build with a simulated unit driven from a second process (a second start, another process's
+# claim of the unit, the session's end asked during an update).
 #
 #   bash scripts/test-windows.sh                 build and test
 #   bash scripts/test-windows.sh --screenshots   also refresh docs/windows-en.png and -de.png

@@ -161,47 +161,10 @@ bool Win32HidTransport::readReport(DeviceHandle handle, std::uint8_t* report, st
     return transfer(handle, report, length, true);
 }
 
-std::wstring unitClaimName(const std::u16string& path) {
-    // Device paths name one interface in any letter case; the name must not depend on it.
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (char16_t c : path) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        hash = (hash ^ static_cast<std::uint64_t>(c)) * 0x100000001b3ULL;
-    }
-    wchar_t digits[17];
-    for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 0xF];
-    digits[16] = L'\0';
-    // The global namespace, so that programs of every session on the machine exclude each other.
-    return std::wstring(L"Global\\Miralo60UnitClaim-") + digits;
-}
-
 UnitClaim Win32HidTransport::claimUnit(DeviceHandle handle, const std::u16string& path) {
-    const std::wstring name = unitClaimName(path);
-    // A mutex is its owner thread's again and again: a second handle of this program is told
-    // apart here.
-    for (const auto& claim : claims_) {
-        if (claim.second.name == name) {
-            fail(ERROR_SHARING_VIOLATION);
-            return UnitClaim::heldByAnother;
-        }
-    }
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) {
-        const DWORD error = GetLastError();
-        fail(error);
-        // Made by a program of another user, which keeps it: that program has the unit.
-        return error == ERROR_ACCESS_DENIED ? UnitClaim::heldByAnother : UnitClaim::unavailable;
-    }
-    const DWORD waited = WaitForSingleObject(mutex, 0);
-    // Abandoned: its owner ended without releasing it (a crash); the unit is free.
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        claims_[handle] = {name, mutex};
-        return UnitClaim::claimed;
-    }
-    const DWORD error = waited == WAIT_TIMEOUT ? ERROR_SHARING_VIOLATION : GetLastError();
-    CloseHandle(mutex);
-    fail(error);
-    return waited == WAIT_TIMEOUT ? UnitClaim::heldByAnother : UnitClaim::unavailable;
+    const UnitClaim claim = claims_.claim(handle, path);
+    if (claim != UnitClaim::claimed) fail(claims_.lastError());
+    return claim;
 }
 
 void Win32HidTransport::discardPendingReports(DeviceHandle handle) {
@@ -211,12 +174,7 @@ void Win32HidTransport::discardPendingReports(DeviceHandle handle) {
 
 void Win32HidTransport::close(DeviceHandle handle) {
     if (handle == invalidDeviceHandle) return;
-    const auto claim = claims_.find(handle);
-    if (claim != claims_.end()) {
-        ReleaseMutex(claim->second.mutex);
-        CloseHandle(claim->second.mutex);
-        claims_.erase(claim);
-    }
+    claims_.release(handle);
     CloseHandle(toHandle(handle));
 }
 

@@ -3,13 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "link/hid_transport.h"
-
-// The name of the mutex through which a program claims the unit at `path`.
-std::wstring unitClaimName(const std::u16string& path);
+#include "link/win32/unit_claim_mutex.h"
 
 class Win32HidTransport : public HidTransport {
 public:
@@ -23,7 +20,7 @@ public:
     bool writeReport(DeviceHandle handle, const std::uint8_t* report, std::uint32_t length) override;
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
-    // A named mutex derived from the device path (letter case ignored), held while the handle
+    // A named mutex derived from the device path (unit_claim_mutex.h), held while the handle
     // is open; the system releases it when the process ends.
     UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override;
     void discardPendingReports(DeviceHandle handle) override;
@@ -34,11 +31,7 @@ private:
     bool transfer(DeviceHandle handle, std::uint8_t* buffer, std::uint32_t length, bool isRead);
     bool fail(std::uint32_t error);
 
-    struct Claim {
-        std::wstring name;
-        void* mutex;
-    };
-    std::map<DeviceHandle, Claim> claims_;
+    UnitClaimMutexes claims_;
     std::uint32_t replyWaitMs_;
     std::uint32_t lastError_ = 0;
 };

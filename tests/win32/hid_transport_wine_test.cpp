@@ -1,6 +1,6 @@
 // The Windows HID transport against the HID interfaces Wine itself provides (a virtual mouse
 // and keyboard of vendor 0x845E): enumeration, open, attributes, capabilities, the bounded
-// read, and discovery walking past them.
+// read, the claim of an interface, and discovery walking past them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "link/discovery.h"
 #include "link/device_table.h"
+#include "link/discovery.h"
 #include "link/win32/win32_hid_transport.h"
+#include "tests/win32/support/claim_tool.h"
 
 namespace {
 
@@ -123,6 +124,35 @@ TEST(Win32HidTransport, ReportsCrossWholeInBothDirections) {
 
     transport.close(handle);
     CloseHandle(unitEnd);
+}
+
+// Wine's virtual mouse's path, as listed.
+std::u16string winesMousePath(Win32HidTransport& transport) {
+    for (const auto& entry : openEveryInterface(transport))
+        if (entry.attributes.vendorId == wineVirtualVendor && entry.attributes.productId == 1) return entry.path;
+    return u"";
+}
+
+// The claim goes with the handle it was taken through: a second handle of this process and
+// another process are refused while it is open, and take it once it is closed.
+TEST(Win32HidTransport, AClaimHoldsWhileItsHandleIsOpen) {
+    Win32HidTransport transport;
+    const std::u16string path = winesMousePath(transport);
+    ASSERT_FALSE(path.empty()) << "Wine's virtual mouse";
+    const DeviceHandle first = transport.open(path);
+    const DeviceHandle second = transport.open(path);
+    ASSERT_NE(first, invalidDeviceHandle);
+    ASSERT_NE(second, invalidDeviceHandle);
+
+    EXPECT_EQ(transport.claimUnit(first, path), UnitClaim::claimed);
+    EXPECT_EQ(transport.claimUnit(second, path), UnitClaim::heldByAnother);
+    EXPECT_EQ(transport.lastError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(claimFromAnotherProcess(path), UnitClaim::heldByAnother);
+
+    transport.close(first);
+    EXPECT_EQ(transport.claimUnit(second, path), UnitClaim::claimed) << "the first handle's claim went with it";
+    transport.close(second);
+    EXPECT_EQ(claimFromAnotherProcess(path), UnitClaim::claimed);
 }
 
 TEST(Win32HidTransport, DiscoveryWalksPastWinesDevicesAndFindsNoUnit) {

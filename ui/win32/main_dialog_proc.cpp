@@ -3,6 +3,7 @@
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
 #include "ui/main_dialog.h"
+#include "ui/win32/win32_session_hold.h"
 #include "ui/win32/win32_window.h"
 
 namespace {
@@ -63,6 +64,11 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             // A dialog's answer to a sent message is its message result: TRUE acknowledges the
             // notification, also one that came during a wait and was let pass without action.
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_QUERYENDSESSION:
+            // Sent also while the update waits, through the keeper's serving: refused while the
+            // update holds the session, so the ESC is not cut off half-written.
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, sessionMayEnd() ? TRUE : FALSE);
             return TRUE;
         case WM_TIMER:
             if (wParam != claimRetryTimerId) return FALSE;

@@ -10,6 +10,7 @@
 
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
+#include "ui/connection_state.h"
 #include "ui/control_ids.h"
 
 const std::u16string simulatedUnitPath =
@@ -108,6 +109,8 @@ void Win32DialogTest::SetUp() {
 }
 
 void Win32DialogTest::TearDown() {
+    // The dialog goes without its Close: the held unit's retry, which outlives a dialog, too.
+    forgetHeldUnit();
     useWindowKeeper(nullptr);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     BoxAnswerer::remove();
