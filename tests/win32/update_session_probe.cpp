@@ -3,14 +3,17 @@
 // program's own claim code) is refused; the system's question whether the session may end
 // (WM_QUERYENDSESSION, systemShutdown and userLogoff) is answered yes before an update, no for as long as
 // the update writes (its progress window shows), and yes after it; and once the program is
-// closed, the unit can be claimed.
+// closed, the unit can be claimed. The update leaves its line in the history under the user's
+// local application data.
 //
 //   update_session_probe <program with simulated unit.exe> <unit path> <notes file>
 //
 // Exit code 0 only when every check holds.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "link/win32/unit_claim_mutex.h"
@@ -18,6 +21,8 @@
 #include "tests/win32/support/probe_checks.h"
 #include "tests/win32/support/program_window.h"
 #include "ui/control_ids.h"
+#include "update/history/history_file.h"
+#include "update/history/history_line.h"
 
 namespace {
 
@@ -95,6 +100,11 @@ int wmain(int argc, wchar_t** argv) {
     check(sessionMayEnd(dialog, systemShutdown) == 1 && sessionMayEnd(dialog, userLogoff) == 1,
           "before the update the session may end");
 
+    const std::filesystem::path history = defaultHistoryPath();
+    check(history.wstring().find(L"\\ZELMARIN\\MIRALO 60 Firmware Updater\\history.log") != std::wstring::npos,
+          "the history is kept under the local application data");
+    const std::size_t linesBefore = readHistoryLines(history, historyKeepLines).size();
+
     PostMessageW(GetDlgItem(dialog, control::updateButton), BM_CLICK, 0, 0);
     HWND confirmation = nullptr;
     waitUntil([&] { return (confirmation = boxOf(program.id(), dialog)) != nullptr; }, stepWaitMs);
@@ -112,6 +122,12 @@ int wmain(int argc, wchar_t** argv) {
     check(sessionMayEnd(dialog, systemShutdown) == 1 && sessionMayEnd(dialog, userLogoff) == 1,
           "after the update the session may end");
     check(claimHere(path) == UnitClaim::heldByAnother, "the program still holds the unit");
+    const auto lines = readHistoryLines(history, historyKeepLines);
+    check(lines.size() == std::min(linesBefore + 1, historyKeepLines), "the update left one line in the history");
+    const auto fields = lines.empty() ? std::map<std::string, std::string>{} : historyFields(lines.back());
+    check(fields.count("result") != 0 && fields.at("result") == "ok" && fields.at("program") == "Miralo60Updater" &&
+              fields.at("image") == "2.0" && fields.at("blocks") == "491/491",
+          "the line names the program, the image written and the whole update");
 
     PostMessageW(GetDlgItem(dialog, control::closeButton), BM_CLICK, 0, 0);
     check(program.waitForEnd(exitWaitMs), "the program ended when closed");

@@ -8,6 +8,7 @@
 #include "ui/win32/timer_resolution.h"
 #include "ui/win32/win32_session_hold.h"
 #include "ui/win32/win32_window.h"
+#include "update/history/file_update_history.h"
 #include "update/session_hold.h"
 
 namespace {
@@ -33,16 +34,20 @@ int runUpdaterProgram(HINSTANCE instance, HidTransport& transport) {
     static Win32WindowPort window;
     static Win32WindowKeeper keeper;
     static Win32SessionHold sessionHold;
+    // Every confirmed update leaves a line under the user's local application data.
+    static FileUpdateHistory history("Miralo60Updater");
     useHidTransport(&transport);
     useWindowPort(&window);
     // The update and every discovery wait on the dialog's own thread: the waits keep the
     // windows answering the system, and the pauses keep their length.
     useWindowKeeper(&keeper);
     useSessionHold(&sessionHold);
+    useUpdateHistory(&history);
     const FineTimerResolution timerResolution;
 
     // The dialog's result (2 after a close, 1 after a failed registration) is not used.
     DialogBoxParamW(instance, MAKEINTRESOURCEW(mainDialogTemplateId), nullptr, programDialogProc, 0);
+    useUpdateHistory(nullptr);
     useSessionHold(nullptr);
     useWindowKeeper(nullptr);
     return 0;
