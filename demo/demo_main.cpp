@@ -1,22 +1,30 @@
 // The updater with a simulated TUNE-CUBE behind the link instead of hidraw, for trying the
 // whole update without hardware. The unit is plugged in about two seconds after start; the
 // update then takes its real time (about 15 s). SIGUSR1 pulls the unit out and, the next time,
-// plugs it in again.
+// plugs it in again; SIGUSR2 turns another program that wants the unit on and off. The demo has
+// its own name on the session bus, so it runs beside the program, one demo window per session.
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
 
-#include "demo/demo_plug_signal.h"
+#include "demo/demo_other_program.h"
 #include "demo/demo_screenshots.h"
+#include "demo/demo_signals.h"
 #include "demo/demo_unit.h"
 #include "link/keep_alive.h"
 #include "link/pause.h"
 #include "sim/sim_transport.h"
+#include "ui/qt/activation_tokens.h"
+#include "ui/qt/logind_session_hold.h"
+#include "ui/qt/one_window_per_session.h"
 #include "ui/qt/updater_app.h"
+#include "ui/qt/window_forward.h"
+#include "update/session_hold.h"
 
 namespace {
 
 constexpr int plugDelayMs = 2000;
+constexpr char demoBusName[] = "de.zelmarin.miralo60updater.Demo";
 
 // Waits as the program does; the screenshot run may skip the waiting, but not the serving
 // of the windows.
@@ -42,7 +50,13 @@ std::uint32_t numberFromEnvironment(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ActivationTokens tokens = activationTokensFromEnvironment();
     QApplication application(argc, argv);
+    OneWindowPerSession session(QLatin1String(demoBusName), bringProgramWindowForward);
+    if (session.start(tokens) == SessionStart::forwarded) return 0;
+    LogindSessionHold sessionHold(QStringLiteral("miralo60-updater-demo"));
+    useSessionHold(&sessionHold);
+
     SimTransport transport;
     transport.logReports = false;
     // Knobs for the screenshot script; the real program has none.
@@ -70,9 +84,11 @@ int main(int argc, char** argv) {
     }
 
     DemoNotifications notifications(transport, plugDelayMs);
-    DemoPlugSignal plugSignal(transport);
+    DemoOtherProgram otherProgram(transport);
+    DemoSignals outsideSignals(transport, otherProgram);
     const int exitCode = runUpdaterDialog(notifications, hooks);
     useClock(nullptr);
     useHidTransport(nullptr);
+    useSessionHold(nullptr);
     return exitCode;
 }

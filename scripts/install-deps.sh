@@ -22,7 +22,7 @@ packages=(
   # the desktop tests and screenshots under real window managers: openbox, mutter (with its
   # session bus), window lookup and hints from outside (xdotool, xprop, xwininfo), the ping
   # probe's Xlib
-  openbox mutter dbus-daemon xdotool x11-utils libx11-dev
+  openbox mutter zenity dbus-daemon xdotool x11-utils libx11-dev
   # the program read through the accessibility bus as a screen reader reads it
   at-spi2-core gir1.2-atspi-2.0 python3-gi
   # the Debian package and its checks

@@ -1,6 +1,6 @@
 // Prints, as one JSON object, the texts that the accessibility reader expects the program to
-// expose in the given language: catalogue messages, the template's hint caption, the unit
-// names and the names of the box icons. The reader then holds no copy of any text.
+// expose in the given language (and the reason it gives logind): catalogue messages, the template's hint caption, the
+// unit names and the names of the box icons. The reader then holds no copy of any text.
 //
 //   expected_texts <english|german>
 #include <QString>
@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
         {"unitLabel", msg::unitLabel},
         {"bootloaderLabel", msg::bootloaderLabel},
         {"escLabel", msg::escLabel},
+        {"unitInUse", msg::unitInUse},
+        {"updateHoldsSession", msg::updateHoldsSession},
     };
     std::string json = "{";
     for (const auto& item : messages)

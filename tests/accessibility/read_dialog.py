@@ -6,10 +6,12 @@ driving the program by keyboard like a user who does not see it.
 Runs the demo (simulated TUNE-CUBE, plugged in two seconds after start), and checks: the
 version fields tied to their labels, the hint box named by its caption and reachable with Tab
 after the buttons, an announcement for every new status (no unit, ready, success or failure,
-the unit pulled out) that leaves the keyboard focus where it was, the message boxes with their
-severity, and the progress bar's name and value during the update. Needs the session bus with
-accessibility switched on and an X display with a window manager (tests/accessibility/run.sh).
-Exits 0 when every check holds.
+the unit pulled out, the unit held by another program and then free) that leaves the keyboard
+focus where it was, the message boxes with their severity, and the progress bar's name and value
+during the update. Reads logind's list of inhibitors as well: none before the update, the
+program's while it runs (with the reason in the user's language), none once it has ended.
+Needs the session bus with accessibility switched on, an X display with a window manager and a
+system bus with logind (tests/accessibility/run.sh). Exits 0 when every check holds.
 """
 import json
 import os
@@ -22,7 +24,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 KEY_TAB, KEY_SPACE, KEY_RETURN, KEY_ESCAPE = 0xFF09, 0x20, 0xFF0D, 0xFF1B
 WAIT_S = 20
@@ -129,6 +131,54 @@ def is_announcement(event):
 
 def is_focus(event):
     return event["type"] == "object:state-changed:focused" and event["detail1"] == 1
+
+
+def inhibitors():
+    """logind's inhibitors now, as "what|who|why|mode" each."""
+    bus = Gio.bus_get_sync(Gio.BusType.SYSTEM, None)
+    reply = bus.call_sync("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                          "ListInhibitors", None, GLib.VariantType.new("(a(ssssuu))"), Gio.DBusCallFlags.NONE,
+                          2000, None)
+    return [f"{what}|{who}|{why}|{mode}" for what, who, why, mode, _user, _process in reply.unpack()[0]]
+
+
+def program_inhibitor(texts):
+    return f"shutdown:sleep:idle|miralo60-updater-demo|{texts['updateHoldsSession']}|block"
+
+
+def check_no_inhibitor_left(what):
+    """The program lets logind's descriptor go soon after the update's last command; the list is
+    read until then (the program still runs)."""
+    deadline = time.monotonic() + 5
+    while inhibitors() and time.monotonic() < deadline:
+        reader.settle(0.1)
+    left = inhibitors()
+    check(not left, "no inhibitor left " + what, f"inhibitors {left}")
+
+
+def send_signal(signal_number, what):
+    """One signal to the demo, then time for it: signals of one kind sent too close together
+    would arrive as one."""
+    reader.mark(what)
+    program.send_signal(signal_number)
+    reader.settle(0.3)
+
+
+def check_unit_in_use(dialog, texts):
+    """Another program takes the unit as it is plugged in: the status alone in the hint box and
+    told; once the other program lets go, the window has the unit within a second or two."""
+    send_signal(signal.SIGUSR2, "another program wants the unit")
+    start = len(reader.events)
+    send_signal(signal.SIGUSR1, "plug in")
+    in_use = expect_announcement(texts, start, shown(texts["unitInUse"]), "unit in use by another program")
+    check_hint_box(dialog, texts, shown(texts["unitInUse"]))
+    # The unit's name stays in its label, greyed with the empty versions, as after a removal.
+    check_fields(dialog, texts, texts["demoUnitName"], ready=False)
+    check_focus_kept(in_use)
+    start = len(reader.events)
+    send_signal(signal.SIGUSR2, "the other program lets go")
+    expect_announcement(texts, start, shown(texts["ready"]), "ready once the other program let go")
+    check_hint_box(dialog, texts, shown(texts["ready"]))
 
 
 def press(reader, keysym, what):
@@ -279,6 +329,8 @@ def run(demo, texts, language, outcome):
           "Tab order: Update, the hint box, Close", f"focus went {order}")
     check_focus_kept(ready)
 
+    check(not inhibitors(), "no inhibitor before the update", f"inhibitors {inhibitors()}")
+
     # Update by keyboard, confirmed with Enter.
     press(reader, KEY_TAB, "tab")
     reader.wait_for(lambda e: is_focus(e) and e["name"] == texts["updateButton"], "Update focused",
@@ -296,8 +348,12 @@ def run(demo, texts, language, outcome):
 
     progress = reader.events[bar]["source"]
     values = []
+    held = []
 
     def read_progress():
+        for held_now in inhibitors():
+            if held_now not in held:
+                held.append(held_now)
         # Only well before the window goes: a question to an object that has just gone leaves
         # the library of this Debian release confused about the program's later events.
         if values and values[-1] >= 10:
@@ -310,10 +366,14 @@ def run(demo, texts, language, outcome):
     if outcome == "success":
         end = expect_announcement(texts, bar, shown(texts["updateSucceeded"]), "update succeeded",
                                   meanwhile=read_progress)
+        check_no_inhibitor_left("after the update")
     else:
         failed = check_box(texts, bar, texts["updateFailedCaption"], texts["errorIcon"], meanwhile=read_progress)
+        check_no_inhibitor_left("while the failure box is open")
         press(reader, KEY_RETURN, "return")
         end = expect_announcement(texts, failed, shown(texts["updateFailedHint"]), "update failed")
+    check(held == [program_inhibitor(texts)], "the session held while the update ran, in the user's language",
+          f"held {held}\n     expected [{program_inhibitor(texts)!r}]")
     check(any(0 < v < 100 for v in values), "progress read between 0 and 100 during the update", f"values {values}")
     check(values == sorted(values) and all(0 <= v <= 100 for v in values), "progress only goes forward",
           f"values {values}")
@@ -328,6 +388,10 @@ def run(demo, texts, language, outcome):
                                       "unit pulled out")
         check_fields(dialog, texts, texts["demoUnitName"], ready=False)
         check_focus_kept(removed)
+    else:
+        # After a failure the window has let the unit go; it is pulled out all the same.
+        send_signal(signal.SIGUSR1, "unplug")
+    check_unit_in_use(dialog, texts)
 
     press(reader, KEY_ESCAPE, "escape")
     try:

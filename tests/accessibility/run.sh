@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
 # Reads the real program (the demo, on its simulated unit) from outside as a screen reader
-# does, in English through a whole update and in German through a failed one. Starts its own
-# X server with a window manager, a private session bus, the AT-SPI bus and registry, switches
-# accessibility on, and takes all of them down again, whatever happens.
+# does, in English through a whole update and in German through a failed one, and a unit held
+# by another program in each; and logind's list of inhibitors while the update runs. Starts its
+# own X server with a window manager, a private session bus, the AT-SPI bus and registry, a
+# private system bus with python3-dbusmock's logind, switches accessibility on, and takes all of
+# them down again, whatever happens.
 #
 #   run.sh <miralo60-updater-demo> <expected_texts>
 set -euo pipefail
 demo=$1
 expected_texts=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/session/private_system_bus.sh
+source "$here/../session/private_system_bus.sh"
 # In a sanitizer build: leaks of Qt's own accessibility bridge are not the program's.
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for tool in Xvfb openbox dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
 done
-/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' ||
-  { echo "missing gir1.2-atspi-2.0 or python3-gi (scripts/install-deps.sh installs them)"; exit 1; }
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0"); import dbusmock' ||
+  { echo "missing gir1.2-atspi-2.0, python3-gi or python3-dbusmock (scripts/install-deps.sh installs them)"; exit 1; }
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
   local pid child
+  stop_private_system_bus || true
   # Newest first; the AT-SPI bus launcher's own bus daemon goes with it.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid=${pids[i]}
@@ -61,6 +66,9 @@ pids+=($!)
 # As a screen reader does when it starts.
 timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
   string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+
+# The session held during the update is read from logind's list.
+start_private_system_bus "$work/system-bus" logind
 
 # Windows get activated and focused as on a desktop.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &

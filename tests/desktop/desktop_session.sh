@@ -1,12 +1,15 @@
-# A private desktop for one run: a virtual X server on a free display and a real window
-# manager (openbox or mutter). Sourced by the desktop tests and the screenshot script.
+# A private desktop for one run: a virtual X server on a free display, a session bus of its own
+# and a real window manager (openbox or mutter). Sourced by the desktop tests and the
+# screenshot script. Desktops side by side never share a session bus, so programs that keep
+# one window per session run on each.
 #
-#   desktop_start DIR WM   starts both, exports DISPLAY, records the process ids in DIR
+#   desktop_start DIR WM   starts all three, exports DISPLAY and DBUS_SESSION_BUS_ADDRESS,
+#                          records the process ids in DIR
 #   desktop_stop DIR       ends what desktop_start started (by those ids), safe to repeat
 #
-# Every step is bounded by a timeout, and the server and the window manager end by themselves
-# after DESKTOP_LIFETIME seconds (default 600) should nothing stop them. A failure returns
-# non-zero with the reason on stderr.
+# Every step is bounded by a timeout, and the server, the bus and the window manager end by
+# themselves after DESKTOP_LIFETIME seconds (default 600) should nothing stop them. A failure
+# returns non-zero with the reason on stderr.
 
 desktop_wait_for() {
   # desktop_wait_for SECONDS COMMAND...: retries the command every 0.1 s until it succeeds.
@@ -32,17 +35,26 @@ desktop_start() {
   setsid timeout "$lifetime" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo "$!" >>"$dir/pids"
   if ! desktop_wait_for 10 test -s "$dir/display"; then
-    echo "Xvfb did not start (log: $dir/xvfb.log)" >&2
+    echo "Xvfb did not start: $(tail -n 5 "$dir/xvfb.log")" >&2
     return 1
   fi
   export DISPLAY=":$(head -n1 "$dir/display")"
+  # The session bus on a path socket; the window manager and the programs share it, as on a
+  # user's desktop.
+  setsid timeout "$lifetime" dbus-daemon --session --nofork --address="unix:path=$dir/session-bus" \
+    >"$dir/session-bus.log" 2>&1 &
+  echo "$!" >>"$dir/pids"
+  if ! desktop_wait_for 10 test -S "$dir/session-bus"; then
+    echo "the session bus did not start: $(tail -n 5 "$dir/session-bus.log")" >&2
+    return 1
+  fi
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session-bus"
   case "$wm" in
     openbox)
       setsid timeout "$lifetime" openbox --sm-disable >"$dir/wm.log" 2>&1 &
       ;;
     mutter)
-      # mutter wants a session bus; the dbus daemon ends with the session.
-      setsid timeout "$lifetime" dbus-run-session -- mutter --x11 --replace --sm-disable >"$dir/wm.log" 2>&1 &
+      setsid timeout "$lifetime" mutter --x11 --replace --sm-disable >"$dir/wm.log" 2>&1 &
       ;;
     *)
       echo "unknown window manager: $wm" >&2
@@ -51,7 +63,8 @@ desktop_start() {
   esac
   echo "$!" >>"$dir/pids"
   if ! desktop_wait_for 20 desktop_wm_running; then
-    echo "$wm did not start on $DISPLAY (log: $dir/wm.log)" >&2
+    # The folder may be gone by the time someone reads this: the log's end goes with it.
+    echo "$wm did not start on $DISPLAY: $(tail -n 5 "$dir/wm.log") (X server: $(tail -n 3 "$dir/xvfb.log"))" >&2
     return 1
   fi
 }
@@ -59,8 +72,8 @@ desktop_start() {
 desktop_stop() {
   local dir=$1 pid
   [ -f "$dir/pids" ] || return 0
-  # Newest first: the window manager before its X server. Each was started with setsid, so its
-  # process group (dbus-run-session's daemon and mutter included) ends with it.
+  # Newest first: the window manager before its session bus and X server. Each was started with
+  # setsid, so its process group ends with it.
   for pid in $(tac "$dir/pids"); do
     kill -TERM -- "-$pid" 2>/dev/null || true
   done

@@ -8,13 +8,22 @@
 #                   bar held where the unit stopped, the failure box
 #   mutter-update   whole update under a compositing manager: as openbox-update
 #   openbox-stopped the program stopped for 2.5 s: the probe must see unanswered pings
+#   openbox-again   a second start while the window is open, the window covered or minimised:
+#                   the second ends at once, the first comes to the front; without a session
+#                   bus both starts show a window
+#   mutter-again    the same under a window manager that prevents focus stealing
+# Each desktop has its own session bus (desktop_session.sh) and system bus: the updates run with
+# no logind on it (mutter-update, openbox-stopped, openbox-update) or with no system bus at all
+# (openbox-silent); the accessibility test reads the inhibitor that logind is asked for.
 # Usage: tests/desktop/run_desktop_tests.sh [build folder]   (default: build/default, built before)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build/default}" && pwd)
 demo=$build/demo/miralo60-updater-demo
 probe=$build/tests/desktop/miralo60-ping-probe
-for tool in "$demo" "$probe" Xvfb openbox mutter dbus-run-session xdotool xprop xwininfo import convert; do
+launch_startup_id=$build/tests/desktop/miralo60-launch-startup-id
+for tool in "$demo" "$probe" "$launch_startup_id" Xvfb openbox mutter dbus-daemon zenity xdotool xprop xwininfo import \
+  convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing: $tool (scripts/install-deps.sh installs the packages; build the default preset)" >&2
     exit 2
@@ -24,6 +33,10 @@ done
 source "$here/desktop_session.sh"
 # shellcheck source=tests/desktop/window_checks.sh
 source "$here/window_checks.sh"
+# shellcheck source=tests/desktop/second_start_checks.sh
+source "$here/second_start_checks.sh"
+# shellcheck source=tests/session/private_system_bus.sh
+source "$here/../session/private_system_bus.sh"
 
 readonly dialog_title="ZELMARIN MIRALO 60 Firmware Updater 2.0 "
 readonly progress_title="Firmware update in progress, please wait..."
@@ -121,10 +134,13 @@ watch_progress() {
   fi
   progress=$(window_by_title "$progress_title")
   dialog=$(window_by_title "$dialog_title")
-  while kill -0 "$probe_pid" 2>/dev/null && xwininfo -id "$progress" >/dev/null 2>&1; do
+  while kill -0 "$probe_pid" 2>/dev/null && window_viewable "$progress"; do
     sample=$((sample + 1))
     shot=$dir/shots/screen-$sample.bmp
     import -window root "$shot" 2>/dev/null || break
+    # The window hidden while the picture was taken (the update's end) may be missing from it:
+    # such a picture tells nothing of the bar.
+    window_viewable "$progress" || break
     if fill=$(bar_fill "$shot" "$progress") && [ -n "$fill" ]; then
       echo "$sample $fill" >>"$dir/fills.txt"
     fi
@@ -177,6 +193,13 @@ progress_pings() {
   sed -n "s/^summary \"$progress_title\": seen, answered \([0-9]*\),.*/\1/p" "$1/probe.log"
 }
 
+split_checks() {
+  # split_checks DIR FILE: the failures a check printed count against the session; the rest is
+  # its report.
+  grep -v '^FAIL' "$2" || true
+  grep '^FAIL' "$2" >>"$1/checks.txt" || true
+}
+
 run_demo_with_probe() {
   # run_demo_with_probe DIR NAME [VARIABLE=VALUE]...: the demo in English, driving itself,
   # under the probe, in the background; sets probe_pid.
@@ -195,6 +218,12 @@ session() {
   : >"$dir/checks.txt"
   : >"$dir/fills.txt"
   desktop_start "$dir" "$wm" || return 1
+  # Never the machine's own system bus: an update here must not hold the machine's session.
+  if [ "$name" = openbox-silent ]; then
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
+  else
+    start_private_system_bus "$dir/system-bus" empty || return 1
+  fi
   case "$name" in
     *-update | *-silent)
       if [ "$name" = openbox-silent ]; then
@@ -245,13 +274,35 @@ session() {
       grep -Eq "UNANSWERED|TOO LATE" "$dir/probe.log" ||
         echo "FAIL: the probe reported no unanswered ping" >>"$dir/checks.txt"
       ;;
+    *-again)
+      env -u QT_QPA_PLATFORM LANGUAGE=en LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= timeout 150 "$demo" \
+        >"$dir/demo.log" 2>&1 &
+      local first=$!
+      if desktop_wait_for 30 window_shown "$dialog_title"; then
+        check_second_starts "$wm" "$demo" "$launch_startup_id" "$(window_by_title "$dialog_title")" \
+          >"$dir/second-starts.txt" || true
+        split_checks "$dir" "$dir/second-starts.txt"
+        [ "$(windows_titled "$dialog_title")" -eq 1 ] ||
+          echo "FAIL: $(windows_titled "$dialog_title") main dialogs on screen, expected the first start's alone" \
+            >>"$dir/checks.txt"
+      else
+        echo "FAIL: the main dialog never appeared" >>"$dir/checks.txt"
+      fi
+      kill "$first" 2>/dev/null || true
+      wait "$first" 2>/dev/null || true
+      if [ "$wm" = openbox ]; then
+        check_starts_without_session_bus "$demo" "$dialog_title" >"$dir/no-session-bus.txt" || true
+        split_checks "$dir" "$dir/no-session-bus.txt"
+      fi
+      ;;
   esac
+  stop_private_system_bus || true
   desktop_stop "$dir"
   ! grep -q . "$dir/checks.txt"
 }
 
 started=$SECONDS
-names=(openbox-update openbox-silent mutter-update openbox-stopped)
+names=(openbox-update openbox-silent mutter-update openbox-stopped openbox-again mutter-again)
 declare -A pids
 for name in "${names[@]}"; do
   wm=${name%%-*}

@@ -13,6 +13,9 @@ window_by_title() {
 
 window_shown() { [ -n "$(window_by_title "$1")" ]; }
 
+# Mapped, with every ancestor mapped: on screen unless covered.
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
 window_atoms() {
   # window_atoms ID PROPERTY: the atoms of an ATOM-list property, one a line.
   xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p' | tr ',' '\n' | sed 's/^ *//; /^$/d'

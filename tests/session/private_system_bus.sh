@@ -65,7 +65,8 @@ PY
 
 stop_private_system_bus() {
   local pid
-  for pid in "${private_bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${private_bus_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  for pid in "${private_bus_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A killed process ends with 143: not a failure of the caller's (which may run under set -e).
+  for pid in "${private_bus_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   private_bus_pids=()
 }

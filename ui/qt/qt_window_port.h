@@ -58,6 +58,8 @@ public:
     // Whether endDialog has been called (the dialog may end before it was ever shown).
     bool dialogEnded() const { return ended_; }
     int dialogResult() const { return result_; }
+    // The timer behind startClaimRetry, a child of the dialog.
+    const QTimer& claimRetryTimer() const { return *claimRetry_; }
 
 private:
     MainDialogWindow& dialog_;
