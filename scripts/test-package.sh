@@ -39,7 +39,7 @@ check_installed() {
   man -w miralo60-probe >/dev/null || { echo "man finds no page for miralo60-probe"; exit 1; }
   man -w miralo60-updater >/dev/null || { echo "man finds no page for miralo60-updater"; exit 1; }
   man -w miralo60-flash >/dev/null || { echo "man finds no page for miralo60-flash"; exit 1; }
-  [ "$(miralo60-flash --version)" = "miralo60-flash $version" ] || { echo "wrong miralo60-flash version output"; exit 1; }
+  [ "$(miralo60-flash --version | head -n 1)" = "miralo60-flash $version" ] || { echo "wrong miralo60-flash version output"; exit 1; }
   [ -f /usr/lib/udev/rules.d/70-miralo60-updater.rules ] || { echo "the udev rule is not in /usr/lib/udev/rules.d"; exit 1; }
   grep -q 'GROUP="plugdev", MODE="0660"' /usr/lib/udev/rules.d/70-miralo60-updater.rules ||
     { echo "the udev rule does not open the unit to the plugdev group"; exit 1; }

@@ -208,18 +208,23 @@ TEST_F(ProbeOnFuseNode, TheProbeHoldsTheUnitWhileItTalksToItAndLetsGoAfter) {
 
 namespace {
 
-TEST(ProbeOptions, HelpVersionAndEverythingElse) {
+TEST(ProbeOptions, HelpVersionReportAndEverythingElse) {
     const struct {
         std::vector<const char*> args;
         int exitAt;
         const char* outStart;  // what standard output starts with ("" for nothing)
         const char* errStart;
+        bool report = false;
     } cases[] = {
         {{"miralo60-probe"}, -1, "", ""},
-        {{"miralo60-probe", "--help"}, 0, "Usage: miralo60-probe [--help] [--version]\n", ""},
+        {{"miralo60-probe", "--report"}, -1, "", "", true},
+        {{"miralo60-probe", "--help"}, 0, "Usage: miralo60-probe [--report | --help | --version]\n", ""},
         {{"miralo60-probe", "--version"}, 0, "miralo60-probe 2.0\n", ""},
-        {{"miralo60-probe", "-h"}, 2, "", "Usage: miralo60-probe [--help] [--version]\n"},
+        {{"miralo60-probe", "-h"}, 2, "", "Usage: miralo60-probe [--report | --help | --version]\n"},
         {{"miralo60-probe", "--help", "--version"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "--report", "--help"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "--report=1"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "report"}, 2, "", "Usage:"},
         {{"miralo60-probe", "/dev/hidraw0"}, 2, "", "Usage:"},
         {{"miralo60-probe", ""}, 2, "", "Usage:"},
     };
@@ -229,6 +234,7 @@ TEST(ProbeOptions, HelpVersionAndEverythingElse) {
         const ProbeOptions options = parseProbeOptions(static_cast<int>(c.args.size()), c.args.data(), out, err);
         const std::string trace = c.args.size() > 1 ? c.args[1] : "(none)";
         EXPECT_EQ(options.exitAt, c.exitAt) << trace;
+        EXPECT_EQ(options.report, c.report) << trace;
         EXPECT_EQ(out.str().rfind(c.outStart, 0), 0u) << trace << ": " << out.str();
         EXPECT_EQ(err.str().rfind(c.errStart, 0), 0u) << trace << ": " << err.str();
         if (std::string(c.outStart).empty()) {

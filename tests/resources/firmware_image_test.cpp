@@ -5,7 +5,7 @@
 #include <string>
 
 #include "resources/resource_data.h"
-#include "tools/generators/sha256.h"
+#include "base/sha256.h"
 
 namespace {
 

@@ -75,10 +75,31 @@ TEST(FlashOptions, HelpAndVersionGoToTheOutputAndEndWith0) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
+    // The first line alone is what scripts compare; the carried image follows with the digest
+    // recorded beside it.
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.options.exitAt, 0);
-    EXPECT_EQ(version.out, std::string("miralo60-flash ") + miraloVersion + "\n");
+    EXPECT_EQ(version.out, std::string("miralo60-flash ") + miraloVersion + "\nfirmware 2.0, SHA-256 " +
+                               MIRALO_RECORDED_FIRMWARE_SHA256 + "\n");
     EXPECT_EQ(version.err, "");
+}
+
+TEST(FlashOptions, HistoryStandsAloneWithAnOptionalCount) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::size_t lines;
+    } cases[] = {
+        {{"--history"}, 20},       {{"--history", "5"}, 5},           {{"--history=1"}, 1},
+        {{"--history", "007"}, 7}, {{"--history", "999999"}, 999999},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(parsed.options.exitAt, -1) << parsed.err;
+        EXPECT_EQ(parsed.options.historyLines, c.lines);
+        EXPECT_EQ(parsed.out + parsed.err, "");
+    }
+    EXPECT_EQ(parse({"--yes"}).options.historyLines, 0u) << "no history asked, none listed";
 }
 
 TEST(FlashOptions, WrongArgumentsGiveTheUsageOnTheErrorStreamAndStatus2) {
@@ -96,10 +117,22 @@ TEST(FlashOptions, WrongArgumentsGiveTheUsageOnTheErrorStreamAndStatus2) {
         {"--help", "--yes"},
         {"--version", "--help"},
         {"--lang", "en", "--lang", "de"},
+        {"--history", "0"},
+        {"--history", "-3"},
+        {"--history", "ten"},
+        {"--history", "1000000"},
+        {"--history="},
+        {"--history", ""},
+        {"--history", "5", "--yes"},
+        {"--history", "--yes"},
+        {"--yes", "--history"},
+        {"--lang", "de", "--history", "5"},
     };
     for (const auto& arguments : wrong) {
         const Parsed parsed = parse(arguments);
-        SCOPED_TRACE(arguments.front());
+        std::string given;
+        for (const std::string& argument : arguments) given += "'" + argument + "' ";
+        SCOPED_TRACE(given);
         EXPECT_EQ(parsed.options.exitAt, flashExit::usage);
         EXPECT_EQ(parsed.out, "");
         EXPECT_EQ(parsed.err.rfind("miralo60-flash: ", 0), 0u) << parsed.err;

@@ -1,6 +1,6 @@
 // Every outcome of the window's decision table but ready ends the terminal program with its
-// own status, after the status message and the instructions in the user's language and the
-// identification of a unit that answered.
+// own status, after the status message and the instructions (their last step in the
+// terminal's words) in the user's language and the identification of a unit that answered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "sim/outcome_units.h"
 #include "tests/terminal/support/flash_fixture.h"
 #include "ui/terminal/exit_status.h"
+#include "ui/terminal/status_texts.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(FlashTest, EveryOutcomeButReadyEndsWithItsStatusMessageAndStatus) {
             useLanguage(language);
             EXPECT_EQ(out().size(), outBefore) << "no update, no summary line";
             const std::string told = err().substr(errBefore);
-            const std::string hint = message(c.status) + "\n\n" + message(msg::instructions) + "\n";
+            const std::string hint = message(c.status) + "\n\n" + terminalInstructions(false) + "\n";
             ASSERT_GE(told.size(), hint.size()) << told;
             EXPECT_EQ(told.substr(told.size() - hint.size()), hint);
             const std::string before = told.substr(0, told.size() - hint.size());

@@ -1,9 +1,10 @@
 // miralo60-flash itself, run as a user runs it, against a hidraw node served through FUSE with
 // the simulated unit behind it (--device): the real hidraw backend, the real pauses (about 15 s
-// for an update), the real terminal and signals.
+// for an update), the real terminal and signals, and the history in a state folder of the test's.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "tests/hidraw/fuse_hidraw_node.h"
 #include "tests/hidraw/other_program_claim.h"
 #include "tests/terminal/support/program_run.h"
+#include "tests/terminal/support/scratch_folder.h"
+#include "update/history/history_file.h"
+#include "update/history/history_line.h"
 
 namespace {
 
@@ -32,9 +36,9 @@ std::size_t occurrences(const std::string& text, const std::string& needle) {
 class FlashProgramRun : public ::testing::Test {
 protected:
     // Serves a TUNE-CUBE at a node; false (and the test skipped) where FUSE cannot be mounted.
-    bool serveUnit() {
-        node_ = std::make_unique<FuseHidrawNode>(
-            FuseNodeConfig{unitReportDescriptor, {unitVendorId, tuneCubeProductId}, &unit_, 0});
+    bool serveUnit() { return serve({unitReportDescriptor, {unitVendorId, tuneCubeProductId}, &unit_, 0}); }
+    bool serve(FuseNodeConfig config) {
+        node_ = std::make_unique<FuseHidrawNode>(std::move(config));
         std::string whyNot;
         if (node_->start(whyNot)) return true;
         skipReason_ = whyNot;
@@ -52,6 +56,8 @@ protected:
         return blocks;
     }
 
+    // The programs run here keep their history in here.
+    ScopedStateHome stateHome_;
     SimulatedUnit unit_;
     std::unique_ptr<FuseHidrawNode> node_;
     std::string skipReason_;
@@ -59,6 +65,8 @@ protected:
 
 #define SERVE_UNIT_OR_SKIP() \
     if (!serveUnit()) GTEST_SKIP() << "FUSE node unavailable: " << skipReason_
+#define SERVE_OR_SKIP(config) \
+    if (!serve(config)) GTEST_SKIP() << "FUSE node unavailable: " << skipReason_
 
 TEST_F(FlashProgramRun, OnATerminalTheUpdateGoesOnThroughSignals) {
     SERVE_UNIT_OR_SKIP();
@@ -82,7 +90,9 @@ TEST_F(FlashProgramRun, OnATerminalTheUpdateGoesOnThroughSignals) {
               std::string::npos)
         << end.out;
     EXPECT_NE(end.out.find("The update of the ESC was successful!\r\n"), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 esc-after=2.0 result=ok\r\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\r\n"),
+              std::string::npos)
+        << end.out;
 }
 
 TEST_F(FlashProgramRun, WithoutATerminalItNeedsYesAndLogsEveryTenth) {
@@ -98,7 +108,54 @@ TEST_F(FlashProgramRun, WithoutATerminalItNeedsYesAndLogsEveryTenth) {
     EXPECT_NE(end.err.find("\nThe update of the ESC was successful!\n"), std::string::npos) << end.err;
     // The output is the record alone.
     EXPECT_EQ(occurrences(end.out, "\n"), 1u) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 esc-after=2.0 result=ok\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\n"),
+              std::string::npos)
+        << end.out;
+
+    // The history keeps the update, and --history shows it as it stands.
+    const std::vector<std::string> kept = readHistoryLines(stateHome_.historyFile(), 20);
+    ASSERT_EQ(kept.size(), 1u);
+    auto fields = historyFields(kept[0]);
+    EXPECT_EQ(fields["program"], "miralo60-flash");
+    EXPECT_EQ(fields["result"], "ok");
+    EXPECT_EQ(fields["blocks"], "491/491");
+    ProgramRun history(ProgramRun::Mode::pipes, {"--history"});
+    ASSERT_TRUE(history.started());
+    const ProgramEnd listed = history.finish();
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, kept[0] + "\n");
+    EXPECT_EQ(listed.err, "");
+}
+
+// A named node where no unit is to be had: one line naming it and what is there instead.
+TEST_F(FlashProgramRun, ANamedNodeThatIsNoUsableUnitIsToldInOneLine) {
+    const struct {
+        const char* name;
+        HidAttributes ids;
+        int openError;
+        int status;
+        std::string line;  // after the node's path
+    } cases[] = {
+        {"a mouse", {0x046D, 0xC077}, 0, 3, " is not a programming unit (046D:C077).\n"},
+        {"a unit closed to this user",
+         {unitVendorId, tuneCubeProductId},
+         EACCES,
+         7,
+         " (Permission denied). The udev rule gives the programming unit to the group plugdev: sudo adduser $USER "
+         "plugdev, then log in again.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SERVE_OR_SKIP((FuseNodeConfig{unitReportDescriptor, c.ids, &unit_, c.openError}));
+        ProgramRun program(ProgramRun::Mode::pipes, {"--device", node_->path(), "--yes", "--lang", "en"});
+        ASSERT_TRUE(program.started());
+        const ProgramEnd end = program.finish();
+        EXPECT_EQ(end.status, c.status) << end.err;
+        const std::string before = c.openError == 0 ? "" : "This user may not open ";
+        EXPECT_EQ(end.err, before + node_->path() + c.line);
+        EXPECT_EQ(end.out, "");
+        EXPECT_TRUE(node_->writtenReports().empty());
+    }
 }
 
 TEST_F(FlashProgramRun, CtrlCAtTheQuestionSendsNothing) {
@@ -142,7 +199,9 @@ TEST_F(FlashProgramRun, AUnitThatAnotherProgramHoldsIsLeftAloneUntilItIsLetGo) {
     EXPECT_EQ(unit_.writtenImage(), shippedImage());
     EXPECT_TRUE(unit_.violations.empty()) << unit_.violations.front();
     EXPECT_EQ(occurrences(end.out, inUse), 1u) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 esc-after=2.0 result=ok\r\n"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\r\n"),
+              std::string::npos)
+        << end.out;
 }
 
 TEST(FlashProgramArguments, AWrongArgumentGivesTheUsageAndStatus2) {
@@ -154,13 +213,33 @@ TEST(FlashProgramArguments, AWrongArgumentGivesTheUsageAndStatus2) {
     EXPECT_NE(end.err.find("Usage: miralo60-flash"), std::string::npos) << end.err;
 }
 
-TEST(FlashProgramArguments, ANodeWithoutAUnitIsNoUnit) {
+TEST(FlashProgramArguments, ANodeThatDoesNotExistIsNoUnit) {
     ProgramRun program(ProgramRun::Mode::pipes, {"--device", "/nonexistent/hidraw7", "--lang", "en"});
     ASSERT_TRUE(program.started());
     const ProgramEnd end = program.finish();
     EXPECT_EQ(end.status, 3);
-    EXPECT_EQ(end.err.rfind("No programming unit was found on the USB Port.", 0), 0u) << end.err;
+    EXPECT_EQ(end.err, "/nonexistent/hidraw7 does not exist.\n");
     EXPECT_EQ(end.out, "");
+}
+
+TEST(FlashProgramArguments, VersionNamesTheProgramThenTheCarriedFirmware) {
+    ProgramRun program(ProgramRun::Mode::pipes, {"--version"});
+    ASSERT_TRUE(program.started());
+    const ProgramEnd end = program.finish();
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.out,
+              std::string("miralo60-flash 2.0\nfirmware 2.0, SHA-256 ") + MIRALO_RECORDED_FIRMWARE_SHA256 + "\n");
+    EXPECT_EQ(end.err, "");
+}
+
+TEST(FlashProgramArguments, HistoryWithoutLinesSaysSoAndEndsWith0) {
+    const ScopedStateHome stateHome;
+    ProgramRun program(ProgramRun::Mode::pipes, {"--history", "3"});
+    ASSERT_TRUE(program.started());
+    const ProgramEnd end = program.finish();
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.out, "");
+    EXPECT_EQ(end.err, "No update has been recorded in " + stateHome.historyFile().string() + " yet.\n");
 }
 
 }  // namespace

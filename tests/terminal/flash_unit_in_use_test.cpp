@@ -10,6 +10,7 @@
 #include "tests/terminal/support/flash_fixture.h"
 #include "ui/terminal/demo/plug_script.h"
 #include "ui/terminal/exit_status.h"
+#include "ui/terminal/status_texts.h"
 #include "ui/terminal/terminal_texts.h"
 
 namespace {
@@ -86,7 +87,9 @@ TEST_F(FlashUnitInUseTest, WaitTriesTheUnitAgainAndUpdatesItOnceTheOtherProgramL
     EXPECT_EQ(err().rfind(std::string(inUseLine) + terminalText(TerminalText::waitingForClaim) + "\n", 0), 0u) << err();
     EXPECT_EQ(occurrences(err(), inUseLine), 1u) << err();
     EXPECT_NE(err().find("Installed firmware version\n"), std::string::npos) << err();
-    EXPECT_NE(out().find(" esc-before=1.5 esc-after=2.0 result=ok\n"), std::string::npos) << out();
+    EXPECT_NE(out().find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\n"),
+              std::string::npos)
+        << out();
 }
 
 TEST_F(FlashUnitInUseTest, AHeldUnitPulledOutWhileWaitingIsToldAsNoUnit) {
@@ -98,7 +101,7 @@ TEST_F(FlashUnitInUseTest, AHeldUnitPulledOutWhileWaitingIsToldAsNoUnit) {
         if (++claims == 2) stage.unplug(unitPath);
     };
     // Ctrl-C once the status has changed, while the program waits for a unit.
-    const std::string noUnitTold = message(msg::noUnit) + "\n\n" + message(msg::instructions) + "\n";
+    const std::string noUnitTold = message(msg::noUnit) + "\n\n" + terminalInstructions(true) + "\n";
     errText.watchFor(noUnitTold, [] { raise(SIGINT); });
 
     EXPECT_EQ(run({"--wait", "--yes"}, &quiet), flashExit::signalBase + SIGINT);

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> wholeUpdateCommands(std::uint32_t imageLength) {
 }
 
 const std::regex summaryOk(
-    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 esc-after=2\.0 result=ok\n$)");
+    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 image=2\.0 result=ok )"
+    R"(step=none blocks=491/491 removed=no\n$)");
 
 TEST_F(FlashTest, WholeUpdateWritesTheImageWithTheWindowsPauses) {
     struct Case {
@@ -96,6 +97,8 @@ TEST_F(FlashTest, EachFailingStepTellsItsTextAndErrorLineAndEndsWithStatus1) {
         std::uint32_t result;
         std::uint32_t lastError;
         std::uint32_t updateCommands;  // sent, the failing one included
+        const char* step;
+        std::uint32_t blocksSent;
     };
     SimFault eraseLost = SimFault::at(SimFaultKind::readFails, command::eraseEscFirmware);
     eraseLost.errorCode = 5;
@@ -103,14 +106,14 @@ TEST_F(FlashTest, EachFailingStepTellsItsTextAndErrorLineAndEndsWithStatus1) {
     blockLost.errorCode = simError::ioFailed;
     const Case cases[] = {
         {"lock not confirmed", SimFault::at(SimFaultKind::wrongEcho, command::setSystemLock), msg::lockFailed, 1627,
-         primed, 1},
+         primed, 1, "lock", 0},
         {"unprotect refused", SimFault::errorAt(command::setEscWriteProtection, 0x1234), msg::unprotectFailed, 0x1234,
-         primed, 2},
-        {"erase reply lost", eraseLost, msg::eraseFailed, static_cast<std::uint32_t>(-3), 5, 3},
+         primed, 2, "unprotect", 0},
+        {"erase reply lost", eraseLost, msg::eraseFailed, static_cast<std::uint32_t>(-3), 5, 3, "erase", 0},
         {"address refused", SimFault::errorAt(command::setWriteAddress, 0xDEADBEEF), msg::setAddressFailed, 0xDEADBEEF,
-         primed, 4},
+         primed, 4, "set-address", 0},
         {"block 246 reply lost", blockLost, msg::writeBlockFailed, static_cast<std::uint32_t>(-3), simError::ioFailed,
-         4 + 246},
+         4 + 246, "write-block", 245},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +134,8 @@ TEST_F(FlashTest, EachFailingStepTellsItsTextAndErrorLineAndEndsWithStatus1) {
         EXPECT_NE(told.find("\n" + message(msg::updateFailedHint) + "\n"), std::string::npos) << told;
         const std::string printed = out().substr(outBefore);
         const std::string codes = line.substr(line.size() - 21);
-        EXPECT_NE(printed.find(" esc-before=1.5 esc-after=unknown result=failed error=" + codes + "\n"),
+        EXPECT_NE(printed.find(" esc-before=1.5 image=2.0 result=failed step=" + std::string(c.step) +
+                               " error=" + codes + " blocks=" + std::to_string(c.blocksSent) + "/491 removed=no\n"),
                   std::string::npos)
             << printed;
         EXPECT_EQ(occurrences(printed, "\n"), 1u) << "the summary line alone";
@@ -152,8 +156,27 @@ TEST_F(FlashTest, AFailureWithoutResultCodeShowsNoErrorLine) {
               std::string::npos)
         << err();
     EXPECT_EQ(err().find(errorLine(0, 0).substr(0, 10)), std::string::npos) << err();
-    EXPECT_NE(out().find(" esc-after=unknown result=failed\n"), std::string::npos) << out();
+    EXPECT_NE(out().find(" image=2.0 result=failed step=image blocks=0/1 removed=no\n"), std::string::npos) << out();
     EXPECT_TRUE(updateCommandsSent().empty());
+}
+
+// A unit pulled out mid-update: the summary says so, with the blocks it had taken, as the
+// outcome has it.
+TEST_F(FlashTest, AUnitPulledOutMidUpdateIsSaidToBeRemoved) {
+    SimInterface& unit = addUnit();
+    int blocks = 0;
+    transport.beforeRequest = [&](std::uint8_t command) {
+        if (command == command::writeDataBlock && ++blocks == 100) sim().unplug(unitPath);
+    };
+
+    EXPECT_EQ(run({"--yes"}), flashExit::updateFailed);
+
+    transport.beforeRequest = nullptr;
+    EXPECT_EQ(unit.simUnit().blocksWritten(), 99u);
+    // The write that found it gone (-2) with the system's ENODEV, as the failure box shows them.
+    EXPECT_NE(out().find(" result=failed step=write-block error=0xfffffffe-0x00000013 blocks=99/491 removed=yes\n"),
+              std::string::npos)
+        << out();
 }
 
 TEST_F(FlashTest, WithoutATerminalAndWithoutYesNothingIsSent) {

@@ -11,6 +11,7 @@
 #include "tests/terminal/support/flash_fixture.h"
 #include "ui/terminal/demo/plug_script.h"
 #include "ui/terminal/exit_status.h"
+#include "ui/terminal/status_texts.h"
 #include "ui/terminal/terminal_texts.h"
 
 namespace {
@@ -40,6 +41,12 @@ SimUnitConfig escWith(std::uint16_t version) {
     SimUnitConfig config;
     config.escFirmwareVersion = version;
     return config;
+}
+
+// The summary line of a whole update of an ESC with this firmware before, after its time.
+std::string okLine(const std::string& escBefore) {
+    return "unit=TUNE-CUBE unit-version=2.3 esc-before=" + escBefore +
+           " image=2.0 result=ok step=none blocks=491/491 removed=no";
 }
 
 std::vector<std::string> summaryLines(const std::string& printed) {
@@ -74,11 +81,9 @@ TEST_F(FlashWaitTest, RepeatUpdatesTwoUnitsOneAfterTheOther) {
     EXPECT_EQ(first->simUnit().writtenImage(), shippedImage());
     EXPECT_EQ(second->simUnit().writtenImage(), shippedImage());
     EXPECT_EQ(clock.totalMs, 2 * updatePausesMs(shippedImageLength()));
-    EXPECT_EQ(summaryLines(out()),
-              (std::vector<std::string>{"unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 esc-after=2.0 result=ok",
-                                        "unit=TUNE-CUBE unit-version=2.3 esc-before=1.4 esc-after=2.0 result=ok"}));
+    EXPECT_EQ(summaryLines(out()), (std::vector<std::string>{okLine("1.5"), okLine("1.4")}));
     // No unit at the start: told once with the instructions; then waiting, before and after each update.
-    EXPECT_EQ(err().rfind(message(msg::noUnit) + "\n\n" + message(msg::instructions) + "\n", 0), 0u) << err();
+    EXPECT_EQ(err().rfind(message(msg::noUnit) + "\n\n" + terminalInstructions(true) + "\n", 0), 0u) << err();
     EXPECT_EQ(occurrences(err(), terminalText(TerminalText::waiting)), 3u) << err();
     EXPECT_EQ(occurrences(err(), terminalText(TerminalText::cancelled)), 0u);
 }
@@ -92,12 +97,13 @@ TEST_F(FlashWaitTest, ARepeatRunWithAFailedUpdateEndsWithStatus1) {
     EXPECT_EQ(second->simUnit().writtenImage(), shippedImage());
     const std::vector<std::string> lines = summaryLines(out());
     ASSERT_EQ(lines.size(), 2u) << out();
-    EXPECT_EQ(lines[0].rfind("unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 esc-after=unknown result=failed "
+    EXPECT_EQ(lines[0].rfind("unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=failed step=write-block "
                              "error=0x00000077-0x",
                              0),
               0u)
         << lines[0];
-    EXPECT_EQ(lines[1], "unit=TUNE-CUBE unit-version=2.3 esc-before=1.4 esc-after=2.0 result=ok");
+    EXPECT_NE(lines[0].find(" blocks=9/491 removed=no"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], okLine("1.4"));
 }
 
 TEST_F(FlashWaitTest, WaitUpdatesTheFirstReadyUnitAndEnds) {
@@ -129,7 +135,7 @@ TEST_F(FlashWaitTest, AUnitNotReadyIsToldAndTheWaitGoesOn) {
 
     EXPECT_EQ(notReady.simUnit().requestCount(0x0B), 0u);
     EXPECT_EQ(first->simUnit().writtenImage(), shippedImage());
-    EXPECT_EQ(occurrences(err(), message(msg::instructions)), 1u);
+    EXPECT_EQ(occurrences(err(), terminalInstructions(true)), 1u);
     EXPECT_NE(err().find("\n" + message(msg::noUpdatableEsc) + "\n"), std::string::npos) << err();
     EXPECT_EQ(summaryLines(out()).size(), 1u);
 }

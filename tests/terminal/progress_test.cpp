@@ -1,8 +1,7 @@
-// The progress bar's lines, the time left from the update's pauses, and the summary line.
+// The progress bar's lines and the time left from the update's pauses.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -10,7 +9,6 @@
 #include "sim/simulated_time.h"
 #include "tests/core/support/update_figures.h"
 #include "ui/terminal/progress_bar.h"
-#include "ui/terminal/summary_line.h"
 #include "ui/terminal/update_pace.h"
 
 namespace {
@@ -25,7 +23,8 @@ TEST(ProgressBar, OneLineShowsBarPercentBlocksAndTimeLeft) {
     EXPECT_EQ(minutesAndSeconds(61500), "1:02");
 }
 
-// Streaming positions as the update sets them: 0 before the first block, then one per block.
+// Streaming positions as the update sets them: 0 before the first block, then one per block,
+// each with the blocks accepted so far.
 TEST(ProgressBar, WithoutATerminalALineAtEveryTenth) {
     CountingClock clock;
     SimulatedTime time;
@@ -36,9 +35,9 @@ TEST(ProgressBar, WithoutATerminalALineAtEveryTenth) {
     const std::uint32_t blocks = blocksFor(length);
     bar.begin(u"Firmware update in progress, please wait...", blocks);
     bar.begin(u"a second title is not shown", blocks);
-    for (std::uint32_t sent = 0; sent <= blocks; ++sent) bar.show(progressAfter(sent, length));
+    for (std::uint32_t sent = 0; sent <= blocks; ++sent) bar.show(progressAfter(sent, length), sent);
     bar.finish();
-    bar.show(100);
+    bar.show(100, blocks);
 
     std::string expected = "Firmware update in progress, please wait...\n";
     for (int tenth = 0; tenth <= 10; ++tenth) {
@@ -59,8 +58,8 @@ TEST(ProgressBar, OnATerminalTheLineIsDrawnOverWhenItChanges) {
     pace.begin(96);  // two blocks
     bar.begin(u"title", 2);
     bar.tick();
-    bar.show(0);
-    bar.show(50);
+    bar.show(0, 0);
+    bar.show(50, 1);
     bar.finish();
     const std::string line0 = progressBarLine(0, 0, 2, updatePausesMs(96));
     const std::string line1 = progressBarLine(50, 1, 2, updatePausesMs(96));
@@ -97,36 +96,6 @@ TEST(UpdatePace, TimeLeftIsThePausesToComeStretchedByTheTimeTakenSoFar) {
     EXPECT_EQ(pace.msLeft(), static_cast<std::uint32_t>((total - 4020) * 3ull / 2));
     pace.end();
     EXPECT_EQ(pace.msLeft(), 0u);
-}
-
-TEST(SummaryLine, OneLineWithTimeUnitVersionsAndResult) {
-    UpdateRecord ok{0, "TUNE-CUBE", "2.3", "1.5", "2.0", true, ""};
-    const std::regex okLine(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 esc-after=2\.0 result=ok)");
-    EXPECT_TRUE(std::regex_match(summaryLine(ok), okLine)) << summaryLine(ok);
-
-    UpdateRecord failed{0, "TUNEPUCK", "1.2", "----------", "", false, "0xfffffffd-0x0000001f"};
-    const std::string line = summaryLine(failed);
-    EXPECT_EQ(line.substr(line.find(" unit=")),
-              " unit=TUNEPUCK unit-version=1.2 esc-before=---------- esc-after=unknown result=failed "
-              "error=0xfffffffd-0x0000001f");
-    failed.errorCodes.clear();
-    EXPECT_EQ(summaryLine(failed).substr(summaryLine(failed).size() - 14), " result=failed");
-}
-
-TEST(SummaryLine, ErrorCodesAreTakenFromTheEndOfTheBoxText) {
-    const struct {
-        std::string text;
-        std::string codes;
-    } cases[] = {
-        {"Error.\nThe system shows following errorcode: 0xfffffffe-0x0000001f", "0xfffffffe-0x0000001f"},
-        {"Fehler.\nDas System meldet Fehlercode 0x0000065b-0x00000002\n", "0x0000065b-0x00000002"},
-        {"The firmware image inside this program is damaged. Update cancelled.", ""},
-        {"0xfffffffe-0x0000001", ""},
-        {"x 0xfffffffe-0x000000g1", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(errorCodesOf(c.text), c.codes) << c.text;
 }
 
 }  // namespace

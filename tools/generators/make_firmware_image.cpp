@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/generators/sha256.h"
+#include "base/sha256.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char usage[] = "Usage: miralo60-probe [--help] [--version]\n";
+constexpr char usage[] = "Usage: miralo60-probe [--report | --help | --version]\n";
 
 constexpr char help[] =
     "Lists the HID interfaces of this computer, one line each (PATH VVVV:PPPP in=N out=M,\n"
@@ -15,11 +15,16 @@ constexpr char help[] =
     "It sends the unit nothing but what identification sends, and changes nothing; a unit\n"
     "that another program has claimed is listed as in use and sent nothing at all.\n"
     "\n"
+    "  --report   print a support report instead: the program and the firmware it carries\n"
+    "             (version, size, SHA-256), the distribution, kernel, Qt and session, the\n"
+    "             udev rule, every HID interface and whether this user may open it, a unit\n"
+    "             in use by another program, and the newest 20 lines of the update history;\n"
+    "             it sends nothing to any unit\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 when a unit was identified, 1 when none was found or identification\n"
-    "failed, 2 for a wrong argument.\n";
+    "Exit status: 0 when a unit was identified (--report: always), 1 when none was found or\n"
+    "identification failed, 2 for a wrong argument.\n";
 
 }  // namespace
 
@@ -33,6 +38,7 @@ ProbeOptions parseProbeOptions(int argc, const char* const* argv, std::ostream& 
         out << "miralo60-probe " << miraloVersion << "\n";
         return {0};
     }
+    if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return {-1, true};
     err << usage << "Try 'miralo60-probe --help' for more information.\n";
     return {2};
 }

@@ -1,4 +1,4 @@
-// The probe's command line, as GNU tools have it: --help and --version, nothing else.
+// The probe's command line, as GNU tools have it: --report, --help and --version, each alone.
 #pragma once
 
 #include <ostream>
@@ -6,6 +6,8 @@
 struct ProbeOptions {
     // -1: go on and probe; otherwise the exit status to end with at once.
     int exitAt = -1;
+    // The support report instead of the listing and identification.
+    bool report = false;
 };
 
 // Prints the help or the version to `out`, or a usage line to `err` for anything else

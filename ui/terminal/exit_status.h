@@ -8,6 +8,8 @@ namespace flashExit {
 constexpr int updated = 0;
 constexpr int updateFailed = 1;
 constexpr int usage = 2;
+// More than one unit plugged in and none chosen with --device: as a missing argument.
+constexpr int severalUnits = usage;
 constexpr int noUnit = 3;
 constexpr int wrongUnitMode = 4;
 constexpr int noUpdatableEsc = 5;

@@ -15,6 +15,7 @@
 #include "ui/terminal/terminal_texts.h"
 #include "ui/terminal/timer_slack.h"
 #include "ui/terminal/udev_events.h"
+#include "update/history/file_update_history.h"
 #include "update/session_hold.h"
 
 int main(int argc, char** argv) {
@@ -44,8 +45,12 @@ int main(int argc, char** argv) {
         console.err.flush();
     };
     useSessionHold(&sessionHold);
-    FlashSystem system{waitingClock(), steadyTimer(), events.get(), claimRetryIntervalMs};
+    // Every confirmed update leaves its line, shared with the window program's.
+    FileUpdateHistory history("miralo60-flash");
+    useUpdateHistory(&history);
+    FlashSystem system{waitingClock(), steadyTimer(), events.get(), claimRetryIntervalMs, history.file()};
     const int status = runFlashProgram(options, console, system);
+    useUpdateHistory(nullptr);
     useSessionHold(nullptr);
 
     events.reset();

@@ -4,13 +4,18 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/sha256.h"
+#include "resources/resource_data.h"
 #include "ui/terminal/exit_status.h"
+#include "ui/terminal/history_listing.h"
+#include "update/firmware_image.h"
 #include "version.h"
 
 namespace {
 
 constexpr char usage[] =
     "Usage: miralo60-flash [--device PATH] [--yes [--force]] [--wait | --repeat] [--lang en|de]\n"
+    "       miralo60-flash --history [N]\n"
     "       miralo60-flash --help | --version\n";
 
 constexpr char help[] =
@@ -24,17 +29,39 @@ constexpr char help[] =
     "                 the program that holds it)\n"
     "  --repeat       after each update wait for the next unit, until Ctrl-C\n"
     "  --lang en|de   texts in English or German (default: from the locale)\n"
+    "  --history [N]  show the newest N lines of the update history (default 20)\n"
+    "                 and exit\n"
     "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
+    "  --version      show the version and the carried firmware, and exit\n"
     "\n"
     "Without a terminal to ask on, the update needs --yes, and firmware 2.0 or newer on the\n"
-    "ESC needs --yes --force. Ctrl-C does not interrupt an update once it sends.\n"
+    "ESC needs --yes --force. Ctrl-C does not interrupt an update once it sends. With more\n"
+    "than one unit plugged in, --device chooses one (--repeat takes them one after another).\n"
     "\n"
-    "Exit status: 0 updated, 1 the update failed, 2 wrong argument, 3 no programming unit,\n"
-    "4 unit in the wrong mode, 5 no updatable ESC, 6 incompatible ESC, 7 unit not permitted\n"
-    "to this user, 8 not confirmed (nothing sent), 9 --wait impossible here, 10 unit in use\n"
-    "by another program (nothing sent), 128+N cancelled by signal N before the update began.\n"
+    "Exit status: 0 updated, 1 the update failed, 2 wrong argument or more than one unit\n"
+    "without --device, 3 no programming unit (or --device names none), 4 unit in the wrong\n"
+    "mode, 5 no updatable ESC, 6 incompatible ESC, 7 unit not permitted to this user, 8 not\n"
+    "confirmed (nothing sent), 9 --wait impossible here, 10 unit in use by another program\n"
+    "(nothing sent), 128+N cancelled by signal N before the update began.\n"
     "With --repeat, Ctrl-C while waiting ends with 0, or 1 when an update of the run failed.\n";
+
+// A count of history lines is digits alone, never so many that they overflow.
+constexpr std::size_t maxHistoryDigits = 6;
+
+// "firmware 2.0, SHA-256 <64 hex digits>": what this program writes, to compare with the maker's.
+void printCarriedFirmware(std::ostream& out) {
+    const ResourceBytes image = firmwareImageResource();
+    out << "firmware " << (imageFirmwareVersion >> 8) << "." << (imageFirmwareVersion & 0xFF) << ", SHA-256 "
+        << sha256Hex(image.data, image.length) << "\n";
+}
+
+bool isCount(std::string_view text) {
+    if (text.empty() || text.size() > maxHistoryDigits) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return text.find_first_not_of('0') != std::string_view::npos;
+}
 
 // The reason, told in pieces, then the usage.
 FlashOptions wrong(std::ostream& err, std::initializer_list<std::string_view> why) {
@@ -63,7 +90,8 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             hasValue = true;
         }
         const bool takesValue = argument == "--device" || argument == "--lang";
-        if (!takesValue && hasValue) return wrong(err, {"option '", argument, "' takes no value"});
+        if (!takesValue && hasValue && argument != "--history")
+            return wrong(err, {"option '", argument, "' takes no value"});
         if (takesValue && !hasValue) {
             if (i + 1 >= argc) return wrong(err, {"option '", argument, "' needs a value"});
             value = argv[++i];
@@ -74,8 +102,22 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             options.exitAt = flashExit::updated;
             return options;
         } else if (argument == "--version" && argc == 2) {
+            // The first line alone is the version, as scripts read it.
             out << "miralo60-flash " << miraloVersion << "\n";
+            printCarriedFirmware(out);
             options.exitAt = flashExit::updated;
+            return options;
+        } else if (argument == "--history") {
+            // Stands alone, with the count as its value or as the next argument.
+            const int at = i;
+            if (!hasValue && i + 1 < argc && argv[i + 1][0] != '-') {
+                value = argv[++i];
+                hasValue = true;
+            }
+            if (at != 1 || i != argc - 1) return wrong(err, {"--history stands alone"});
+            if (hasValue && !isCount(value))
+                return wrong(err, {"--history takes a number of lines, not '", value, "'"});
+            options.historyLines = hasValue ? std::stoul(std::string(value)) : defaultHistoryListing;
             return options;
         } else if (argument == "--device") {
             if (deviceGiven) return wrong(err, {"--device is given twice"});

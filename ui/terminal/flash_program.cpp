@@ -12,8 +12,11 @@
 #include "resources/language.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/flash_session.h"
+#include "ui/terminal/history_listing.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/terminal/unit_list.h"
+#include "ui/terminal/unit_survey.h"
 
 namespace {
 
@@ -86,15 +89,30 @@ int waitForUnits(FlashSession& session, const FlashOptions& options, FlashSystem
     }
 }
 
+// Whether more than one unit is plugged in; if so they are listed, each looked at under its
+// claim, and the run ends: which one to update is the user's choice.
+bool listedSeveralUnits(Console& console) {
+    std::vector<SurveyedUnit> units = findProgrammingUnits(hidTransport());
+    if (units.size() < 2) return false;
+    surveyUnits(hidTransport(), units);
+    printUnitList(units, console.err);
+    return true;
+}
+
 }  // namespace
 
 int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system) {
     useLanguage(options.language.value_or(languageFromEnvironment()));
+    if (options.historyLines > 0) {
+        printHistory(system.historyFile, options.historyLines, console.out, console.err);
+        return flashExit::updated;
+    }
     if (options.wait && system.events == nullptr) {
         console.err << terminalText(TerminalText::cannotFollowDevices) << "\n";
         return flashExit::cannotWait;
     }
     emptyConnection(unitConnection);
+    if (options.device.empty() && !options.repeat && listedSeveralUnits(console)) return flashExit::severalUnits;
     FlashSession session(options, console, system.clock, system.timer);
 
     const std::optional<ConnectionOutcome> first = session.evaluate(true);

@@ -12,14 +12,14 @@
 #include "ui/main_dialog.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/interruption.h"
+#include "ui/terminal/named_node.h"
+#include "ui/terminal/status_texts.h"
 #include "ui/terminal/summary_line.h"
 #include "ui/terminal/terminal_texts.h"
 #include "update/firmware_image.h"
+#include "update/update_procedure.h"
 
 namespace {
-
-// What the window puts between a status message and the instructions.
-constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 
 std::string text(const TerminalWindowPort& port, int controlId) { return terminalLines(port.controlText(controlId)); }
 
@@ -42,6 +42,8 @@ std::size_t shownWidth(const std::string& text) {
 
 FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer)
     : console_(console),
+      device_(options.device),
+      waiting_(options.wait),
       pace_(clock, timer),
       bar_(console.err, console.errIsTerminal, pace_),
       confirmation_(console, options.yes, options.force),
@@ -52,7 +54,7 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
     pace_.onPause = [this] {
         char16_t title[messageBufferSize];
         loadMessage(msg::progressTitle, title, messageBufferSize);
-        bar_.begin(title, blocksOfUpdate());
+        bar_.begin(title, lastUpdateOutcome().blocksTotal);
         whileUpdateWaits();
     };
     // An affirmative answer may be the last before the first command: the update's pace starts,
@@ -103,20 +105,31 @@ std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, 
         refreshVersionFields();
         printIdentification();
     }
-    const std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
+    std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
     if (!shown) return shown;
+    waitingAnnounced_ = false;
     if (*shown == ConnectionOutcome::UnitInUse) {
         // The window's text speaks of the window: the terminal names the node instead.
         if (heldUnitNamed_ == notes.unitInUsePath) return shown;
         heldUnitNamed_ = notes.unitInUsePath;
         console_.err << formatTerminalText(TerminalText::unitInUse, printableUtf8(heldUnitNamed_)) << "\n";
         console_.err.flush();
-    } else {
-        heldUnitNamed_.clear();
-        if (*shown != ConnectionOutcome::Ready) printHint();
+        return shown;
     }
-    waitingAnnounced_ = false;
+    heldUnitNamed_.clear();
+    if (!device_.empty() && (*shown == ConnectionOutcome::NoUnit || *shown == ConnectionOutcome::UnitNotPermitted)) {
+        if (const std::optional<ConnectionOutcome> node = presentNamedNode()) return node;
+    }
+    printStatus(*shown);
     return shown;
+}
+
+std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
+    const NamedNode node = examineNamedNode(hidTransport(), utf16FromUtf8(device_));
+    if (node.kind == NamedNodeKind::unit) return std::nullopt;
+    console_.err << namedNodeLine(node, device_) << "\n";
+    console_.err.flush();
+    return node.kind == NamedNodeKind::notPermitted ? ConnectionOutcome::UnitNotPermitted : ConnectionOutcome::NoUnit;
 }
 
 std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
@@ -133,39 +146,27 @@ bool FlashSession::updateOffered() const {
 
 UpdateEnd FlashSession::update() {
     confirmation_.reset();
-    port_.forgetErrorBox();
     noticeShown_ = false;
     bar_.reset();
-    UpdateRecord record;
-    record.unit = text(port_, control::unitLabel);
-    record.unitVersion = text(port_, control::unitVersionField);
-    record.escBefore = text(port_, control::escVersionField);
 
     handleDialogCommand(control::updateButton);
     bar_.finish();
     pace_.end();
     waitingAnnounced_ = false;
 
-    if (confirmation_.refusal() != Refusal::none) {
-        if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
+    if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
+    const UpdateOutcome& outcome = lastUpdateOutcome();
+    if (outcome.result == UpdateResult::notConfirmed) {
         printRefusal(confirmation_.refusal());
         return UpdateEnd::notConfirmed;
     }
-    char16_t success[messageBufferSize];
-    loadMessage(msg::updateSucceeded, success, messageBufferSize);
-    record.succeeded = port_.errorBoxText().empty() && port_.controlText(control::hintBox) == success;
-    if (record.succeeded) {
-        record.escAfter = text(port_, control::escVersionField);
-    } else {
-        record.errorCodes = errorCodesOf(terminalLines(port_.errorBoxText()));
-    }
-    // The hint the window shows now: the success text, or the advice after a failure.
-    console_.err << text(port_, control::hintBox) << "\n";
+    const bool succeeded = outcome.result == UpdateResult::succeeded;
+    // What the window says now: the success, or its advice after the failure box.
+    console_.err << catalogueLines(succeeded ? msg::updateSucceeded : msg::updateFailedHint) << "\n";
     console_.err.flush();
-    record.finished = std::time(nullptr);
-    console_.out << summaryLine(record) << "\n";
+    console_.out << summaryLine(outcome, std::time(nullptr)) << "\n";
     console_.out.flush();
-    return record.succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
+    return succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
 }
 
 int FlashSession::cancelled() {
@@ -219,14 +220,16 @@ void FlashSession::printIdentification() {
     console_.err.flush();
 }
 
-void FlashSession::printHint() {
-    // The status message, and the instructions that the window appends to it the first time.
-    const std::u16string hint = port_.controlText(control::hintBox);
-    const auto separator = hint.find(statusSeparator);
-    const bool withInstructions = !instructionsShown_ || separator == std::u16string::npos;
-    console_.err << terminalLines(withInstructions ? hint : hint.substr(0, separator)) << "\n";
+void FlashSession::printStatus(ConnectionOutcome outcome) {
+    if (outcome == ConnectionOutcome::Ready) {
+        console_.err << terminalText(TerminalText::ready) << "\n";
+    } else {
+        // The status message, and the instructions after it the first time, as the window has them.
+        console_.err << catalogueLines(statusMessageFor(outcome)) << "\n";
+        if (!instructionsShown_) console_.err << "\n" << terminalInstructions(waiting_) << "\n";
+        instructionsShown_ = true;
+    }
     console_.err.flush();
-    instructionsShown_ = true;
 }
 
 void FlashSession::printRefusal(Refusal refusal) {

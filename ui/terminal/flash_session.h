@@ -1,6 +1,7 @@
-// The main dialog on a terminal: discovery presented by the window's own logic, what the
-// window would show printed where a terminal user reads it, and the Update button pressed
-// for the user, with the questions, the progress bar and the pace of the update around it.
+// The main dialog on a terminal: discovery presented by the window's own logic, what it came to
+// printed where a terminal user reads it, and the Update button pressed for the user, with the
+// questions, the progress bar and the pace of the update around it. What is printed and how a
+// run ends follow from the outcomes as values, never from the texts the window was given.
 // Everything it installs (window port, keeper, clock) is put back when it ends.
 #pragma once
 
@@ -33,8 +34,10 @@ public:
     FlashSession& operator=(const FlashSession&) = delete;
 
     // Runs discovery and shows its outcome: the identification of a unit that answered, and
-    // for every outcome but ready the status message (with the instructions the first time);
-    // a unit that another program holds is named once, however often it is found so.
+    // the status (with the instructions the first time); a unit that another program holds is
+    // named once, however often it is found so. A node named with --device that is no unit
+    // this user can have is told in one line instead (UnitNotPermitted when it may not be
+    // opened, NoUnit otherwise).
     std::optional<ConnectionOutcome> evaluate(bool firstEvaluation);
     // Whether a unit that another program holds is what the program shows now.
     bool waitsForClaim() const;
@@ -70,11 +73,16 @@ private:
     // Each wait of the update: the bar drawn on, and a signal told about.
     void whileUpdateWaits();
     void noticeInterruption();
+    // The node named with --device, when discovery found no unit there: told in one line.
+    // Returns the outcome it stands for, or nothing when it is a unit after all.
+    std::optional<ConnectionOutcome> presentNamedNode();
     void printIdentification();
-    void printHint();
+    void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
 
     Console& console_;
+    std::string device_;
+    bool waiting_;
     UpdatePace pace_;
     ProgressBar bar_;
     Confirmation confirmation_;

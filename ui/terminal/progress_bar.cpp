@@ -52,7 +52,6 @@ void ProgressBar::begin(const std::u16string& title, std::uint32_t totalBlocks) 
     totalBlocks_ = totalBlocks;
     blocksSent_ = 0;
     percent_ = 0;
-    positions_ = 0;
     lastTenth_ = -1;
     err_ << terminalLines(title) << "\n";
     if (oneLine_) draw();
@@ -63,9 +62,9 @@ void ProgressBar::tick() {
     if (state_ == State::drawing && oneLine_) draw();
 }
 
-void ProgressBar::show(int percent) {
+void ProgressBar::show(int percent, std::uint32_t blocksSent) {
     if (state_ != State::drawing) return;
-    if (positions_++ > 0 && blocksSent_ < totalBlocks_) ++blocksSent_;
+    blocksSent_ = blocksSent;
     percent_ = percent;
     if (oneLine_) {
         draw();

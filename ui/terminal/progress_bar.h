@@ -21,9 +21,8 @@ public:
     void begin(const std::u16string& title, std::uint32_t totalBlocks);
     // While the update waits: the time left drawn anew when it changes.
     void tick();
-    // The streaming sets the position once before the first block and once after every block
-    // the unit accepted; so each position after the first is one block more.
-    void show(int percent);
+    // A position of the streaming, with the blocks the unit has accepted so far.
+    void show(int percent, std::uint32_t blocksSent);
     // Draws the bar again on a new line, after a notice printed over it.
     void redraw();
     // Ends the bar's line; nothing more is drawn for this update.
@@ -40,7 +39,6 @@ private:
     std::uint32_t totalBlocks_ = 0;
     std::uint32_t blocksSent_ = 0;
     int percent_ = 0;
-    int positions_ = 0;
     int lastTenth_ = -1;
     std::string drawn_;
 };

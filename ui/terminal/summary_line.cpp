@@ -1,50 +1,57 @@
 #include "ui/terminal/summary_line.h"
 
-#include <cctype>
+#include <cstdio>
+
+#include "base/utf_text.h"
+#include "link/device_table.h"
+#include "ui/connection_state.h"
 
 namespace {
 
-// "0x" 8 hex digits "-0x" 8 hex digits.
-constexpr std::size_t codesLength = 21;
+constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 
-bool isCodes(const std::string& text) {
-    if (text.size() != codesLength || text.compare(0, 2, "0x") != 0 || text.compare(10, 3, "-0x") != 0) return false;
-    for (std::size_t i : {2, 13}) {
-        for (std::size_t k = i; k < i + 8; ++k) {
-            if (!std::isxdigit(static_cast<unsigned char>(text[k]))) return false;
-        }
-    }
-    return true;
+// As the version fields show it.
+std::string versionText(std::uint32_t version) {
+    char16_t text[32];
+    formatVersion(version, text, 32);
+    return printableUtf8(text);
 }
 
-// Versions and unit names have no blanks; should one ever, the field stays one word.
-std::string field(const std::string& value) {
-    std::string word = value.empty() ? "-" : value;
-    for (char& c : word) {
-        if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+const char* resultName(UpdateResult result) {
+    switch (result) {
+        case UpdateResult::succeeded:
+            return "ok";
+        case UpdateResult::failed:
+            return "failed";
+        case UpdateResult::notConfirmed:
+            return "not-confirmed";
     }
-    return word;
+    return "unknown";
 }
 
 }  // namespace
 
-std::string errorCodesOf(const std::string& boxText) {
-    std::string text = boxText;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (text.size() < codesLength) return {};
-    const std::string tail = text.substr(text.size() - codesLength);
-    return isCodes(tail) ? tail : std::string();
-}
-
-std::string summaryLine(const UpdateRecord& record) {
-    char when[40] = "";
+std::string summaryLine(const UpdateOutcome& outcome, std::time_t finished) {
+    char when[40] = "-";
     std::tm local{};
-    if (localtime_r(&record.finished, &local) != nullptr)
-        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string line = std::string(when) + " unit=" + field(record.unit) +
-                       " unit-version=" + field(record.unitVersion) + " esc-before=" + field(record.escBefore) +
-                       " esc-after=" + (record.escAfter.empty() ? std::string("unknown") : field(record.escAfter)) +
-                       " result=" + (record.succeeded ? "ok" : "failed");
-    if (!record.succeeded && !record.errorCodes.empty()) line += " error=" + record.errorCodes;
+    if (localtime_r(&finished, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S%z", &local);
+    const UnitModel* model = findUnitModel(unitVendorId, outcome.unit.productId);
+    const std::uint16_t escBefore = outcome.unit.escFirmwareVersion;
+
+    std::string line = when;
+    line += " unit=" + (model != nullptr ? printableUtf8(model->name) : std::string("-"));
+    line += " unit-version=" + versionText(outcome.unit.unitFirmwareVersion);
+    line += " esc-before=" + (escBefore == noFirmwareVersion ? std::string("none") : versionText(escBefore));
+    line += " image=" + versionText(outcome.imageVersion);
+    line += std::string(" result=") + resultName(outcome.result);
+    line += std::string(" step=") + updateStepName(outcome.failedStep);
+    if (outcome.result == UpdateResult::failed && outcome.errorLineShown) {
+        char codes[32];
+        std::snprintf(codes, sizeof codes, "0x%08x-0x%08x", static_cast<std::uint32_t>(outcome.commandResult),
+                      outcome.lastError);
+        line += std::string(" error=") + codes;
+    }
+    line += " blocks=" + std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal);
+    line += std::string(" removed=") + (outcome.unitRemoved ? "yes" : "no");
     return line;
 }

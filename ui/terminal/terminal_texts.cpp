@@ -1,7 +1,9 @@
 #include "ui/terminal/terminal_texts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "resources/catalogue.h"
 
@@ -47,6 +49,36 @@ const Texts texts[] = {
      "Herunterfahren und Ruhezustand werden während dieses Updates nicht aufgehalten (%s)."},
     {TerminalText::blocks, "blocks", "Blöcke"},
     {TerminalText::timeLeft, "%s left", "noch %s"},
+    {TerminalText::ready,
+     "A programming unit with an updatable ESC was found and is ready to update. Do not disconnect it from the computer until the update is complete.",
+     "Programmiereinheit mit angeschlossenem Regler erkannt und bereit zum Update. Trennen Sie sie nicht vom PC, bis das Update abgeschlossen ist."},
+    {TerminalText::lastStepRunAgain,
+     "4.)\nThen run miralo60-flash again: once it finds the programming unit with a ready ESC, it updates the firmware. With --wait it waits for them by itself.",
+     "4.)\nStarten Sie dann miralo60-flash erneut: Sobald es die Programmiereinheit mit bereitem Regler findet, aktualisiert es die Firmware. Mit --wait wartet es von selbst darauf."},
+    {TerminalText::lastStepWaiting,
+     "4.)\nmiralo60-flash is waiting: as soon as it finds the programming unit with a ready ESC, it goes on with the update.",
+     "4.)\nmiralo60-flash wartet: Sobald es die Programmiereinheit mit bereitem Regler findet, fährt es mit dem Update fort."},
+    {TerminalText::nodeMissing, "%s does not exist.", "%s existiert nicht."},
+    {TerminalText::nodeNotUnit, "%s is not a programming unit (%s).", "%s ist keine Programmiereinheit (%s)."},
+    {TerminalText::nodeNotPermitted,
+     "This user may not open %s (%s). The udev rule gives the programming unit to the group plugdev: sudo adduser $USER plugdev, then log in again.",
+     "Dieser Benutzer darf %s nicht öffnen (%s). Die udev-Regel gibt die Programmiereinheit der Gruppe plugdev: sudo adduser $USER plugdev, danach neu anmelden."},
+    {TerminalText::nodeNotOpened, "%s cannot be opened (%s).", "%s lässt sich nicht öffnen (%s)."},
+    {TerminalText::severalUnits,
+     "More than one programming unit is plugged in. Choose one with --device PATH:",
+     "Es ist mehr als eine Programmiereinheit eingesteckt. Wählen Sie eine mit --device PFAD:"},
+    {TerminalText::unitStateReady, "ready", "bereit"},
+    {TerminalText::unitStateNoEsc, "no ESC", "kein Regler"},
+    {TerminalText::unitStateWrongMode, "wrong mode", "falscher Modus"},
+    {TerminalText::unitStateIncompatibleEsc, "incompatible ESC", "Regler inkompatibel"},
+    {TerminalText::unitStateNoAnswer, "no answer", "keine Antwort"},
+    {TerminalText::unitStateInUse, "in use", "wird verwendet"},
+    {TerminalText::unitStateNotPermitted, "not permitted to this user", "für diesen Benutzer gesperrt"},
+    {TerminalText::unitStateNotOpened, "cannot be opened", "lässt sich nicht öffnen"},
+    {TerminalText::historyEmpty, "No update has been recorded in %s yet.", "In %s wurde noch kein Update aufgezeichnet."},
+    {TerminalText::historyNowhere,
+     "There is no place for the update history here: no home folder is known.",
+     "Hier gibt es keinen Ort für den Update-Verlauf: Es ist kein Home-Verzeichnis bekannt."},
 };
 // clang-format on
 
@@ -86,7 +118,13 @@ std::string formatTerminalText(TerminalText id, std::uint32_t number) {
 }
 
 std::string formatTerminalText(TerminalText id, const std::string& text) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, terminalText(id), text.c_str());
+    return formatTerminalText(id, text, std::string());
+}
+
+std::string formatTerminalText(TerminalText id, const std::string& first, const std::string& second) {
+    // Paths may be long: sized for what is filled in, not cut.
+    std::string buffer(std::strlen(terminalText(id)) + first.size() + second.size() + 1, '\0');
+    const int length = std::snprintf(buffer.data(), buffer.size(), terminalText(id), first.c_str(), second.c_str());
+    buffer.resize(length > 0 ? std::min(static_cast<std::size_t>(length), buffer.size() - 1) : 0);
     return buffer;
 }

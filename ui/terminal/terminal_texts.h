@@ -1,6 +1,7 @@
 // The terminal program's own texts, in English and German like the catalogue's and chosen by
 // the same language: its questions, refusals and notices. What the window shows comes from the
-// catalogue; these say what only a terminal needs said.
+// catalogue; these say what only a terminal needs said, and say in its own words what the
+// window's texts ask of a mouse.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,24 @@ enum class TerminalText {
     sessionNotHeld,       // %s: why logind held nothing off for the update
     blocks,               // progress: "246/491 blocks"
     timeLeft,             // progress: %s the time as m:ss
+    ready,                // the ready status, in place of the window's 40000
+    lastStepRunAgain,     // the instructions' last step, in place of 40001's
+    lastStepWaiting,      // the same while --wait waits
+    nodeMissing,          // --device: %s the path
+    nodeNotUnit,          // --device: %s the path, %s its ids (or why they are unknown)
+    nodeNotPermitted,     // --device: %s the path, %s the system's reason
+    nodeNotOpened,        // --device: %s the path, %s the system's reason
+    severalUnits,         // more than one unit and no --device; the list follows
+    unitStateReady,       // the list's states, one word or two each
+    unitStateNoEsc,
+    unitStateWrongMode,
+    unitStateIncompatibleEsc,
+    unitStateNoAnswer,
+    unitStateInUse,
+    unitStateNotPermitted,
+    unitStateNotOpened,
+    historyEmpty,    // --history: %s the file
+    historyNowhere,  // --history where no folder for it is known
 };
 
 // UTF-8, in the current language; formats take printf's %u and %s.
@@ -36,3 +55,4 @@ bool isAffirmativeAnswer(std::string_view answer);
 // terminalText(id) with one number or one text filled in.
 std::string formatTerminalText(TerminalText id, std::uint32_t number);
 std::string formatTerminalText(TerminalText id, const std::string& text);
+std::string formatTerminalText(TerminalText id, const std::string& first, const std::string& second);

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "update/firmware_image.h"
-#include "update/image_streaming.h"
-
-std::uint32_t blocksOfUpdate() {
-    const std::uint32_t length = loadFirmwareImage().length;
-    return (length + blockBytes - 1) / blockBytes;
-}
+#include "update/update_procedure.h"
 
 std::u16string TerminalWindowPort::controlText(int controlId) const {
     const auto found = texts_.find(controlId);
@@ -37,12 +31,10 @@ int TerminalWindowPort::getControlText(int controlId, char16_t* buffer, int capa
 
 void TerminalWindowPort::enableControl(int controlId, bool enabled) { enabled_[controlId] = enabled; }
 
-BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons,
-                                         BoxIcon icon) {
+BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon) {
     const std::u16string boxText = text != nullptr ? text : u"";
     const std::u16string boxCaption = caption != nullptr ? caption : u"";
     if (buttons != BoxButtons::Ok) return confirmation_.ask(boxText, boxCaption, buttons);
-    if (icon == BoxIcon::Error) errorBoxText_ = boxText;
     // A failure comes while the bar may be drawn: the box goes below it.
     bar_.finish();
     console_.err << terminalLines(boxCaption) << "\n" << terminalLines(boxText) << "\n";
@@ -52,12 +44,12 @@ BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* c
 
 WindowRef TerminalWindowPort::createProgressWindow(const char16_t* title, std::int32_t, std::int32_t, std::int32_t,
                                                    std::int32_t) {
-    bar_.begin(title != nullptr ? title : u"", blocksOfUpdate());
+    bar_.begin(title != nullptr ? title : u"", lastUpdateOutcome().blocksTotal);
     return progressRef;
 }
 
 void TerminalWindowPort::setProgressPosition(WindowRef progress, int percent) {
-    if (progress == progressRef) bar_.show(percent);
+    if (progress == progressRef) bar_.show(percent, lastUpdateOutcome().blocksSent);
 }
 
 void TerminalWindowPort::destroyWindow(WindowRef window) {

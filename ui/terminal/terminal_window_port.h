@@ -1,6 +1,7 @@
 // The window port on a terminal. The main dialog's controls are kept as texts for the program
 // to print where the terminal flow needs them; boxes with a question go to the confirmation,
-// the others are printed on the error stream; the progress window is the progress bar.
+// the others are printed on the error stream; the progress window is the progress bar, which
+// takes the blocks from the running update's outcome.
 #pragma once
 
 #include <map>
@@ -10,9 +11,6 @@
 #include "ui/terminal/progress_bar.h"
 #include "ui/window_port.h"
 
-// The blocks in which the image the update sends is streamed.
-std::uint32_t blocksOfUpdate();
-
 class TerminalWindowPort final : public WindowPort {
 public:
     TerminalWindowPort(Console& console, Confirmation& confirmation, ProgressBar& bar)
@@ -20,9 +18,6 @@ public:
 
     std::u16string controlText(int controlId) const;
     bool controlEnabled(int controlId) const;
-    // The text of the last error box (an update's failure), until forgotten.
-    const std::u16string& errorBoxText() const { return errorBoxText_; }
-    void forgetErrorBox() { errorBoxText_.clear(); }
 
     void setControlText(int controlId, const char16_t* text) override;
     // The terminal prints every status as it comes: there is nothing more to announce.
@@ -60,5 +55,4 @@ private:
     ProgressBar& bar_;
     std::map<int, std::u16string> texts_;
     std::map<int, bool> enabled_;
-    std::u16string errorBoxText_;
 };

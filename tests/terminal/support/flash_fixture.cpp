@@ -82,7 +82,7 @@ int FlashTest::run(const std::vector<std::string>& arguments, DeviceEvents* even
     typed_.clear();
     close(input[1]);
     Console console{input[0], interactive, out_, err, errIsTerminal};
-    FlashSystem system{clock, time, events, claimRetryMs};
+    FlashSystem system{clock, time, events, claimRetryMs, historyFile};
     const int status = runFlashProgram(options, console, system);
     close(input[0]);
     return status;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -116,6 +117,8 @@ protected:
     bool errIsTerminal = false;
     // A unit that another program holds is tried again at once, not after a real second.
     std::uint32_t claimRetryMs = 0;
+    // What --history lists; none unless a test gives one.
+    std::filesystem::path historyFile;
     // The error stream's text; a test may watch it for a question.
     WatchedText errText;
 

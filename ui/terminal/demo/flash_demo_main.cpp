@@ -11,6 +11,7 @@
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/timer_slack.h"
+#include "update/history/file_update_history.h"
 
 namespace {
 
@@ -48,8 +49,12 @@ int main(int argc, char** argv) {
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
     Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
-    FlashSystem system{waitingClock(), steadyTimer(), &script, claimRetryIntervalMs};
+    // The demo's updates are kept as the program's are, under a name of their own.
+    FileUpdateHistory history("miralo60-flash-demo");
+    useUpdateHistory(&history);
+    FlashSystem system{waitingClock(), steadyTimer(), &script, claimRetryIntervalMs, history.file()};
     const int status = runFlashProgram(options, console, system);
+    useUpdateHistory(nullptr);
 
     useHidTransport(nullptr);
     releaseInterruptions();

@@ -1,4 +1,5 @@
-// SHA-256, for recording and checking the digest of the firmware image.
+// SHA-256, for recording and checking the digest of the firmware image and for naming it to
+// users and support.
 #pragma once
 
 #include <cstddef>

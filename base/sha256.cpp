@@ -1,4 +1,4 @@
-#include "tools/generators/sha256.h"
+#include "base/sha256.h"
 
 #include <array>
 

@@ -1,0 +1,36 @@
+// The programming units plugged in, for a program that must not pick one of several by itself:
+// found by their ids, then each claimed, identified and let go in turn, as discovery would
+// take it. A unit that another program holds is sent nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/hid_transport.h"
+
+enum class SurveyedState {
+    ready,
+    noUpdatableEsc,
+    wrongMode,
+    incompatibleEsc,
+    noAnswer,      // identification failed
+    inUse,         // another program holds it
+    notPermitted,  // this user may not open it
+    notOpened,     // it cannot be opened for another reason
+};
+
+struct SurveyedUnit {
+    std::u16string path;
+    std::uint16_t productId = 0;
+    SurveyedState state = SurveyedState::noAnswer;
+};
+
+// The units among the interfaces, by the ids the listing tells, or where it tells none, by
+// those of the open interface (nothing is sent to find them). Only their paths and ids are
+// filled in.
+std::vector<SurveyedUnit> findProgrammingUnits(HidTransport& transport);
+
+// The state of each unit: claimed (or found held), identified and closed again. Needs the
+// transport installed for the link.
+void surveyUnits(HidTransport& transport, std::vector<SurveyedUnit>& units);
