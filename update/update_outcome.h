@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "link/unit_connection.h"
 
@@ -42,5 +43,8 @@ struct UpdateOutcome {
     std::uint16_t imageVersion = 0;
 };
 
-// Short names for the history and the terminal: "lock", "write-block", ...
+// Short names for the history and the terminal: "lock", "write-block", ...; "ok", "failed", ...
 const char* updateStepName(UpdateStep step);
+const char* updateResultName(UpdateResult result);
+// The failure box's codes as it shows them, "0x%08x-0x%08x"; empty when it shows no such line.
+std::string failureCodes(const UpdateOutcome& outcome);

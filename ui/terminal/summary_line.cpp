@@ -1,6 +1,5 @@
 #include "ui/terminal/summary_line.h"
 
-#include <cstdio>
 
 #include "base/utf_text.h"
 #include "link/device_table.h"
@@ -17,18 +16,6 @@ std::string versionText(std::uint32_t version) {
     return printableUtf8(text);
 }
 
-const char* resultName(UpdateResult result) {
-    switch (result) {
-        case UpdateResult::succeeded:
-            return "ok";
-        case UpdateResult::failed:
-            return "failed";
-        case UpdateResult::notConfirmed:
-            return "not-confirmed";
-    }
-    return "unknown";
-}
-
 }  // namespace
 
 std::string summaryLine(const UpdateOutcome& outcome, std::time_t finished) {
@@ -43,14 +30,10 @@ std::string summaryLine(const UpdateOutcome& outcome, std::time_t finished) {
     line += " unit-version=" + versionText(outcome.unit.unitFirmwareVersion);
     line += " esc-before=" + (escBefore == noFirmwareVersion ? std::string("none") : versionText(escBefore));
     line += " image=" + versionText(outcome.imageVersion);
-    line += std::string(" result=") + resultName(outcome.result);
+    line += std::string(" result=") + updateResultName(outcome.result);
     line += std::string(" step=") + updateStepName(outcome.failedStep);
-    if (outcome.result == UpdateResult::failed && outcome.errorLineShown) {
-        char codes[32];
-        std::snprintf(codes, sizeof codes, "0x%08x-0x%08x", static_cast<std::uint32_t>(outcome.commandResult),
-                      outcome.lastError);
-        line += std::string(" error=") + codes;
-    }
+    const std::string codes = failureCodes(outcome);
+    if (!codes.empty()) line += " error=" + codes;
     line += " blocks=" + std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal);
     line += std::string(" removed=") + (outcome.unitRemoved ? "yes" : "no");
     return line;

@@ -31,18 +31,6 @@ std::string word(std::string value) {
     return value;
 }
 
-const char* resultName(UpdateResult result) {
-    switch (result) {
-        case UpdateResult::succeeded:
-            return "ok";
-        case UpdateResult::failed:
-            return "failed";
-        case UpdateResult::notConfirmed:
-            return "not-confirmed";
-    }
-    return "unknown";
-}
-
 }  // namespace
 
 std::string historyLine(const UpdateOutcome& outcome, const std::string& program, const std::string& programVersion,
@@ -65,14 +53,10 @@ std::string historyLine(const UpdateOutcome& outcome, const std::string& program
     line += " bootloader=" + versionText(outcome.unit.escBootloaderVersion);
     line += " esc-before=" + escBefore;
     line += " image=" + versionText(outcome.imageVersion);
-    line += std::string(" result=") + resultName(outcome.result);
+    line += std::string(" result=") + updateResultName(outcome.result);
     line += std::string(" step=") + updateStepName(outcome.failedStep);
-    if (outcome.result == UpdateResult::failed && outcome.errorLineShown) {
-        char codes[32];
-        std::snprintf(codes, sizeof codes, "0x%08x-0x%08x", static_cast<std::uint32_t>(outcome.commandResult),
-                      outcome.lastError);
-        line += std::string(" error=") + codes;
-    }
+    const std::string codes = failureCodes(outcome);
+    if (!codes.empty()) line += " error=" + codes;
     line += " blocks=" + std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal);
     line += " duration-ms=" + std::to_string(outcome.durationMs);
     line += std::string(" removed=") + (outcome.unitRemoved ? "yes" : "no");
