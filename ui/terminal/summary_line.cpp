@@ -1,6 +1,5 @@
 #include "ui/terminal/summary_line.h"
 
-
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "ui/connection_state.h"
