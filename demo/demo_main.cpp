@@ -3,6 +3,8 @@
 // update then takes its real time (about 15 s). SIGUSR1 pulls the unit out and, the next time,
 // plugs it in again; SIGUSR2 turns another program that wants the unit on and off. The demo has
 // its own name on the session bus, so it runs beside the program, one demo window per session.
+// Its updates go into the user's history under its own name, so that a support report tells
+// them apart from the program's.
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "ui/qt/one_window_per_session.h"
 #include "ui/qt/updater_app.h"
 #include "ui/qt/window_forward.h"
+#include "update/history/file_update_history.h"
 #include "update/session_hold.h"
+#include "update/update_history.h"
 
 namespace {
 
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
     if (session.start(tokens) == SessionStart::forwarded) return 0;
     LogindSessionHold sessionHold(QStringLiteral("miralo60-updater-demo"));
     useSessionHold(&sessionHold);
+    FileUpdateHistory history("miralo60-updater-demo");
+    useUpdateHistory(&history);
 
     SimTransport transport;
     transport.logReports = false;
@@ -89,6 +95,7 @@ int main(int argc, char** argv) {
     const int exitCode = runUpdaterDialog(notifications, hooks);
     useClock(nullptr);
     useHidTransport(nullptr);
+    useUpdateHistory(nullptr);
     useSessionHold(nullptr);
     return exitCode;
 }

@@ -30,7 +30,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 run_demo() {
-  # Each run on its own desktop, so that the runs can go side by side.
+  # Each run on its own desktop, so that the runs can go side by side; the desktop's own
+  # XDG_STATE_HOME keeps the demo's history lines out of the user's history.
   local lang=$1 locale=$2 fail_at=$3 dir="$work/run-$1-$3"
   desktop_start "$dir" openbox
   # Real timing: the window manager takes down the box and frames the progress window in the

@@ -23,6 +23,8 @@ done
   { echo "missing gir1.2-atspi-2.0, python3-gi or python3-dbusmock (scripts/install-deps.sh installs them)"; exit 1; }
 
 work=$(mktemp -d)
+# The demo's updates leave their history lines here, never in the user's own history.
+export XDG_STATE_HOME=$work/state
 pids=()
 cleanup() {
   local pid child

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The demo (the real dialog with a simulated TUNE-CUBE) as users meet it: on virtual X servers
 # under real window managers, with real timing, driving itself through a whole update while
-# the liveness probe pings its windows as desktops do. The runs go in parallel, each on its own
-# display:
+# the liveness probe pings its windows as desktops do. Each run has its own display:
 #   openbox-update  whole update: pings, the bar on screen while it runs, the window hints
 #   openbox-silent  the unit stops answering mid-stream: pings during the 10 s reply wait, the
 #                   bar held where the unit stopped, the failure box
@@ -12,9 +11,14 @@
 #                   the second ends at once, the first comes to the front; without a session
 #                   bus both starts show a window
 #   mutter-again    the same under a window manager that prevents focus stealing
+# The runs whose answers must come within 1 s (the updates and the silent unit) go one at a
+# time, after the others, so that the deadline measures the program and not the other
+# desktops' updates and screen pictures, a load of this test's own. The control run, whose
+# pings must go unanswered, and the second starts go side by side first.
 # Each desktop has its own session bus (desktop_session.sh) and system bus: the updates run with
 # no logind on it (mutter-update, openbox-stopped, openbox-update) or with no system bus at all
-# (openbox-silent); the accessibility test reads the inhibitor that logind is asked for.
+# (openbox-silent); the accessibility test reads the inhibitor that logind is asked for. Each
+# desktop has its own XDG_STATE_HOME, where the updates' history lines are read from outside.
 # Usage: tests/desktop/run_desktop_tests.sh [build folder]   (default: build/default, built before)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,6 +39,8 @@ source "$here/desktop_session.sh"
 source "$here/window_checks.sh"
 # shellcheck source=tests/desktop/second_start_checks.sh
 source "$here/second_start_checks.sh"
+# shellcheck source=tests/desktop/history_checks.sh
+source "$here/history_checks.sh"
 # shellcheck source=tests/session/private_system_bus.sh
 source "$here/../session/private_system_bus.sh"
 
@@ -189,6 +195,13 @@ check_held_fill() {
     "$dir/fills.txt" "$dir/fills.txt"
 }
 
+# The one line each update adds to the history holds these pairs among its own.
+readonly history_table="
+openbox-update program=miralo60-updater-demo unit=TUNE-CUBE esc-before=1.5 image=2.0 result=ok step=none
+openbox-silent program=miralo60-updater-demo unit=TUNE-CUBE esc-before=1.5 image=2.0 result=failed step=write-block
+mutter-update  program=miralo60-updater-demo unit=TUNE-CUBE esc-before=1.5 image=2.0 result=ok step=none
+"
+
 progress_pings() {
   sed -n "s/^summary \"$progress_title\": seen, answered \([0-9]*\),.*/\1/p" "$1/probe.log"
 }
@@ -226,6 +239,8 @@ session() {
   fi
   case "$name" in
     *-update | *-silent)
+      local history_before
+      history_before=$(history_line_count)
       if [ "$name" = openbox-silent ]; then
         run_demo_with_probe "$dir" "$name" MIRALO_DEMO_SILENT_AT_BLOCK="$silent_block"
       else
@@ -234,6 +249,9 @@ session() {
       watch_progress "$dir" "$wm" "$probe_pid"
       wait "$probe_pid" || status=$?
       [ "$status" -eq 0 ] || echo "FAIL: the probe ended with status $status" >>"$dir/checks.txt"
+      local -a history_pairs
+      read -r -a history_pairs <<<"$(awk -v name="$name" '$1 == name { $1 = ""; print }' <<<"$history_table")"
+      check_new_history_line "$history_before" "${history_pairs[@]}" >>"$dir/checks.txt" || true
       local pings
       pings=$(progress_pings "$dir")
       if [ "${pings:-0}" -lt "$least_progress_pings" ]; then
@@ -301,23 +319,41 @@ session() {
   ! grep -q . "$dir/checks.txt"
 }
 
+timed_session() {
+  # timed_session NAME: the session on its window manager, its output and duration in $work.
+  local name=$1 begun=$SECONDS status=0
+  session "$name" "${name%%-*}" >"$work/$name.out" 2>&1 || status=$?
+  echo "$((SECONDS - begun))" >"$work/$name.seconds"
+  return "$status"
+}
+
 started=$SECONDS
-names=(openbox-update openbox-silent mutter-update openbox-stopped openbox-again mutter-again)
+side_by_side=(openbox-stopped openbox-again mutter-again)
+one_at_a_time=(openbox-update openbox-silent mutter-update)
+declare -A results
 declare -A pids
-for name in "${names[@]}"; do
-  wm=${name%%-*}
-  (session "$name" "$wm" >"$work/$name.out" 2>&1) &
+for name in "${side_by_side[@]}"; do
+  (timed_session "$name") &
   pids[$name]=$!
+done
+for name in "${side_by_side[@]}"; do
+  if wait "${pids[$name]}"; then results[$name]=passed; else results[$name]=FAILED; fi
+done
+for name in "${one_at_a_time[@]}"; do
+  if (timed_session "$name"); then results[$name]=passed; else results[$name]=FAILED; fi
 done
 
 failed=0
-for name in "${names[@]}"; do
-  if wait "${pids[$name]}"; then result=passed; else result=FAILED failed=1; fi
+for name in "${one_at_a_time[@]}" "${side_by_side[@]}"; do
+  result=${results[$name]}
+  [ "$result" = passed ] || failed=1
   dir=$work/$name
-  echo "== $name: $result"
+  echo "== $name: $result ($(cat "$work/$name.seconds" 2>/dev/null || echo '?') s)"
   grep -h . "$work/$name.out" "$dir/checks.txt" 2>/dev/null | sed 's/^/   /' || true
   grep -h -e '^summary' -e '^max latency' "$dir/probe.log" 2>/dev/null | sed 's/^/   /' || true
   [ -s "$dir/fills.txt" ] && echo "   bar fill per picture: $(awk '{printf "%s ", $2}' "$dir/fills.txt")"
+  [ -s "$(XDG_STATE_HOME=$dir/state history_file)" ] &&
+    echo "   history: $(tail -n 1 "$(XDG_STATE_HOME=$dir/state history_file)")"
   if [ "$result" = FAILED ]; then
     echo "   --- probe log"
     sed 's/^/   /' "$dir/probe.log" 2>/dev/null | tail -n 40 || true

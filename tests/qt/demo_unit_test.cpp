@@ -42,8 +42,8 @@ TEST(DemoUnit, StartsAbsentThenArrivesReady) {
     DemoRun demo(0);
     initMainDialog();
     EXPECT_EQ(demo.dialog.controlText(control::hintBox), statusWithInstructions(msg::noUnit));
-    processPendingEvents();  // the plug timer (no delay here) and the arrival it queues
-    EXPECT_EQ(demo.dialog.controlText(control::hintBox), message(msg::ready));
+    // The plug timer (no delay here), then the arrival it queues.
+    EXPECT_TRUE(processEventsUntil([&] { return demo.dialog.controlText(control::hintBox) == message(msg::ready); }));
     EXPECT_EQ(demo.dialog.controlText(control::unitLabel), u"TUNE-CUBE");
     EXPECT_TRUE(demo.dialog.control(control::updateButton)->isEnabled());
 }
@@ -51,7 +51,7 @@ TEST(DemoUnit, StartsAbsentThenArrivesReady) {
 TEST(DemoUnit, FailureKnobStopsTheUpdateAtItsBlock) {
     DemoRun demo(3);
     initMainDialog();
-    processPendingEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return demo.dialog.control(control::updateButton)->isEnabled(); }));
     static_cast<QPushButton*>(demo.dialog.control(control::updateButton))->click();
     ASSERT_EQ(demo.boxes.seen.size(), 2u);
     EXPECT_EQ(demo.boxes.seen[1].caption, message(msg::updateFailedCaption));

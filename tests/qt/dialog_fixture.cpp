@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 
 #include "link/hid_transport.h"
 #include "link/unit_connection.h"
@@ -19,10 +21,14 @@ bool TestNotifications::start() {
     running = true;
     transport_.onPlugChange = [this](const std::u16string& path, bool arrived) {
         if (!running) return;
-        QTimer::singleShot(0, [path, arrived] {
-            const auto broadcast = makeDeviceBroadcast(path);
-            handleDeviceChange(arrived ? deviceArrival : deviceRemoveComplete, broadcast.data());
-        });
+        // Posted, not timed: processPendingEvents() then knows when it has come through.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [path, arrived] {
+                const auto broadcast = makeDeviceBroadcast(path);
+                handleDeviceChange(arrived ? deviceArrival : deviceRemoveComplete, broadcast.data());
+            },
+            Qt::QueuedConnection);
     };
     return true;
 }
@@ -72,8 +78,27 @@ std::u16string statusWithInstructions(MessageId status) {
     return message(status) + u"\r\n\r\n" + message(msg::instructions);
 }
 
+bool processEventsUntil(const std::function<bool()>& condition, int boundMs) {
+    const QDeadlineTimer deadline(boundMs);
+    // Wakes a loop that waits for events at the bound.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 void processPendingEvents() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // Posted events are delivered in the order they were posted: once a marker posted now has
+    // come through, so has everything before it.
+    auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    if (!processEventsUntil([delivered] { return *delivered; }))
+        ADD_FAILURE() << "the posted events were not delivered within " << eventWaitBoundMs << " ms";
 }
 
 DialogTest::DialogTest() {
@@ -105,6 +130,10 @@ void DialogTest::startDialog() {
         dialog->centreOnScreen();
         dialog->show();
         dialog->activateWindow();
+        // What the activation sets off (the focus, the status told to a screen reader) is
+        // posted in turn and delivered below.
+        if (!processEventsUntil([this] { return dialog->isActiveWindow(); }))
+            ADD_FAILURE() << "the dialog never became the active window";
     }
     processPendingEvents();
 }

@@ -70,6 +70,15 @@ std::optional<QMessageBox::StandardButton> answerYes(QMessageBox& box, int index
 
 std::u16string message(MessageId id);
 std::u16string statusWithInstructions(MessageId status);
+
+// Far beyond what any wait here takes; reached only when what is awaited never comes.
+inline constexpr int eventWaitBoundMs = 10000;
+
+// Runs the event loop until the condition holds, sleeping only while no event is due; false
+// when the bound passed first.
+bool processEventsUntil(const std::function<bool()>& condition, int boundMs = eventWaitBoundMs);
+// Runs the event loop until every event posted before the call (device changes, queued calls,
+// input) has been delivered; fails the test when that does not happen within the bound.
 void processPendingEvents();
 
 class DialogTest : public ::testing::Test {
@@ -78,7 +87,7 @@ protected:
     ~DialogTest() override;
 
     // Builds the dialog in the current language, initialises it as the program does and,
-    // unless it ended, shows it.
+    // unless it ended, shows it and waits until it is the active window.
     void startDialog();
     SimInterface& addReadyUnit(const SimUnitConfig& config = {});
     void plugUnit();

@@ -111,6 +111,8 @@ TEST_F(WindowServedTest, PaintGoesThroughWhileInputAndTheHotPlugSocketWait) {
     };
     static_cast<QPushButton*>(control(control::updateButton))->click();
     processPendingEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return !hintWhenHotPlugRead.empty(); }))
+        << "the hot-plug socket was never read";
 
     EXPECT_EQ(userEventsDuringUpdate, 1) << "the window's own traffic was served during the update";
     EXPECT_EQ(closePresses, 0);
