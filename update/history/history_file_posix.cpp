@@ -137,12 +137,14 @@ bool appendHistoryLine(const fs::path& file, const std::string& line, std::size_
     if (fd.get() < 0) return false;
 
     const off_t size = ::lseek(fd.get(), 0, SEEK_END);
-    std::string text;
     char last = '\n';
     // A line torn by a crash is ended first, so that the new one stands on its own.
-    if (size > 0 && ::pread(fd.get(), &last, 1, size - 1) == 1 && last != '\n') text = "\n";
-    text += line;
-    text += '\n';
+    const bool endTornLine = size > 0 && ::pread(fd.get(), &last, 1, size - 1) == 1 && last != '\n';
+    std::string text;
+    text.reserve(line.size() + 2);
+    if (endTornLine) text.push_back('\n');
+    text.append(line);
+    text.push_back('\n');
     // One write with O_APPEND, under the lock: the line lands whole after whatever is there.
     if (!writeAll(fd.get(), text)) return false;
     // Read back whole after the update's last command: a few hundred kilobytes at most.

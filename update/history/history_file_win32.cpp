@@ -86,7 +86,7 @@ bool appendHistoryLine(const fs::path& file, const std::string& line, std::size_
 
     LARGE_INTEGER size{};
     GetFileSizeEx(handle.get(), &size);
-    std::string text;
+    bool endTornLine = false;
     if (size.QuadPart > 0) {
         // A line torn by a crash is ended first, so that the new one stands on its own.
         LARGE_INTEGER last{};
@@ -94,10 +94,13 @@ bool appendHistoryLine(const fs::path& file, const std::string& line, std::size_
         SetFilePointerEx(handle.get(), last, nullptr, FILE_BEGIN);
         char c = '\n';
         DWORD read = 0;
-        if (ReadFile(handle.get(), &c, 1, &read, nullptr) && read == 1 && c != '\n') text = "\r\n";
+        endTornLine = ReadFile(handle.get(), &c, 1, &read, nullptr) && read == 1 && c != '\n';
     }
-    text += line;
-    text += "\r\n";
+    std::string text;
+    text.reserve(line.size() + 4);
+    if (endTornLine) text.append("\r\n", 2);
+    text.append(line);
+    text.append("\r\n", 2);
     LARGE_INTEGER end{};
     SetFilePointerEx(handle.get(), end, nullptr, FILE_END);
     const bool written = writeAll(handle.get(), text);
