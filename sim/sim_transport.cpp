@@ -6,6 +6,7 @@
 
 #include "link/device_table.h"
 #include "link/pause.h"
+#include "link/unit_connection.h"
 
 namespace {
 
@@ -281,3 +282,11 @@ void SimTransport::close(DeviceHandle handle) {
 std::uint32_t SimTransport::lastError() { return simLastError; }
 
 bool SimTransport::isPermissionError(std::uint32_t error) { return error == simError::accessDenied; }
+
+std::vector<std::uint8_t> simReplyFrame(std::uint8_t command, const std::vector<std::uint8_t>& rest) {
+    std::vector<std::uint8_t> reply(reportFrameSize, 0);
+    reply[0] = replyReportId;
+    reply[1] = command;
+    for (std::size_t i = 0; i < rest.size() && i + 2 < reply.size(); ++i) reply[i + 2] = rest[i];
+    return reply;
+}

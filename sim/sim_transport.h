@@ -140,6 +140,10 @@ private:
     std::vector<OpenHandle> handles_;
 };
 
+// A whole reply frame as a unit sends it: report id 2, the command code, then `rest`, zeros after;
+// for putting on open handles with queueReportOnOpenHandles.
+std::vector<std::uint8_t> simReplyFrame(std::uint8_t command, const std::vector<std::uint8_t>& rest = {});
+
 // Installs a transport for the lifetime of this object; afterwards no transport is in use.
 class ScopedHidTransport {
 public:

@@ -21,14 +21,6 @@ namespace {
 
 constexpr char16_t otherUnitPath[] = u"/dev/hidraw-unit-1";
 
-std::vector<std::uint8_t> replyOf(std::uint8_t command, std::vector<std::uint8_t> rest = {}) {
-    std::vector<std::uint8_t> reply(60, 0);
-    reply[0] = replyReportId;
-    reply[1] = command;
-    for (std::size_t i = 0; i < rest.size() && i + 2 < reply.size(); ++i) reply[i + 2] = rest[i];
-    return reply;
-}
-
 class UnitHeldTest : public CoreTest {
 protected:
     // Another program opens the unit and claims it.
@@ -176,9 +168,10 @@ TEST_F(UnitHeldTest, AStaleReplyMidUpdateNeverDecidesTheOutcome) {
         std::vector<std::uint8_t> stale;
         std::uint32_t refusedBlock;  // 0: none
     } cases[] = {
-        {"an acknowledgement before a refused last block", lastBlock, replyOf(command::writeDataBlock), lastBlock},
-        {"an acknowledgement before a refused block 2", 2, replyOf(command::writeDataBlock), 2},
-        {"a refusal before an accepted block", 2, replyOf(escErrorMarker, {0, 0, 0x66, 0}), 0},
+        {"an acknowledgement before a refused last block", lastBlock, simReplyFrame(command::writeDataBlock),
+         lastBlock},
+        {"an acknowledgement before a refused block 2", 2, simReplyFrame(command::writeDataBlock), 2},
+        {"a refusal before an accepted block", 2, simReplyFrame(escErrorMarker, {0, 0, 0x66, 0}), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

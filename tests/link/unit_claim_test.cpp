@@ -16,15 +16,6 @@ namespace {
 
 const std::u16string secondUnitPath = u"/dev/hidraw-sim-unit-2";
 
-// A reply as the unit sends it: report id 2, the command, then the given bytes.
-std::vector<std::uint8_t> replyOf(std::uint8_t command, std::vector<std::uint8_t> rest = {}) {
-    std::vector<std::uint8_t> reply(60, 0);
-    reply[0] = replyReportId;
-    reply[1] = command;
-    for (std::size_t i = 0; i < rest.size() && i + 2 < reply.size(); ++i) reply[i + 2] = rest[i];
-    return reply;
-}
-
 class UnitClaimTest : public LinkTest {
 protected:
     // Another program with the unit open and claimed.
@@ -115,10 +106,10 @@ TEST_F(UnitClaimTest, AReplyThatWaitedBeforeTheRequestIsNeverTaken) {
         const char* name;
         std::vector<std::vector<std::uint8_t>> waiting;
     } cases[] = {
-        {"an identity reply to another program", {replyOf(command::queryIdentity, {0, 0, 3, 0})}},
-        {"a lock refusal", {replyOf(escErrorMarker, {0, 0, 0x34, 0x12})}},
-        {"block acknowledgements", {replyOf(command::writeDataBlock), replyOf(command::writeDataBlock)}},
-        {"more than a handle keeps", std::vector<std::vector<std::uint8_t>>(70, replyOf(command::setSystemLock))},
+        {"an identity reply to another program", {simReplyFrame(command::queryIdentity, {0, 0, 3, 0})}},
+        {"a lock refusal", {simReplyFrame(escErrorMarker, {0, 0, 0x34, 0x12})}},
+        {"block acknowledgements", {simReplyFrame(command::writeDataBlock), simReplyFrame(command::writeDataBlock)}},
+        {"more than a handle keeps", std::vector<std::vector<std::uint8_t>>(70, simReplyFrame(command::setSystemLock))},
     };
     SimInterface& unit = openUnit();
     for (const auto& c : cases) {
@@ -139,7 +130,7 @@ TEST_F(UnitClaimTest, ALateReplyAfterATimeoutIsNotTakenByTheNextRequest) {
     unit.simUnit().addFault(SimFault::at(SimFaultKind::noReply, command::readEscType));
     std::uint8_t type[40] = {};
     EXPECT_EQ(readEscType(connection, type), resultReadFailed);
-    sim.queueReportOnOpenHandles(unitPath, replyOf(command::readEscType, {0, 0, 0xEE, 0xEE}));
+    sim.queueReportOnOpenHandles(unitPath, simReplyFrame(command::readEscType, {0, 0, 0xEE, 0xEE}));
 
     std::uint8_t info[32] = {};
     EXPECT_EQ(readEscInfo(connection, info), resultOk);
