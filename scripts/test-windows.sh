@@ -22,11 +22,12 @@ echo "-- cross build"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 
+# shellcheck source=tests/session/x_server.sh
+source tests/session/x_server.sh
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
   if [ -n "${WINEPREFIX:-}" ]; then timeout 30 wineserver -k 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  x_server_stop "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,14 +38,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset LANGUAGE LC_MESSAGES LC_ALL
 export LANG=C.UTF-8
+# Wine's mount manager asks the system bus for disks: never the machine's.
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
 
 echo "-- X display and Wine prefix"
-# Xvfb picks a free display and tells its number through a pipe once it is ready.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display_number <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display_number
+x_server_start "$work" -screen 0 1024x768x24
 
 mkdir -p "$WINEPREFIX"
 timeout 180 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }

@@ -180,15 +180,14 @@ bool HidrawTransport::writeReport(DeviceHandle handle, const std::uint8_t* repor
 bool HidrawTransport::readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) {
     int fd = -1;
     if (!toDescriptor(handle, fd)) return false;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(replyTimeout_);
+    const auto deadline = replyWait_->now() + std::chrono::milliseconds(replyTimeout_);
     pollfd waiting{fd, POLLIN, 0};
     for (;;) {
         // In slices, with the window served between them: a unit that takes its time must
         // not leave the program's windows dead for the desktop.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - replyWait_->now()).count();
         const int slice = static_cast<int>(std::clamp<long long>(left, 0, keepAliveIntervalMs));
-        const int ready = ::poll(&waiting, 1, slice);
+        const int ready = replyWait_->poll(waiting, slice);
         if (ready > 0) break;
         if (ready < 0 && errno != EINTR) return fail(errno);
         if (ready == 0 && left <= slice) return fail(ETIMEDOUT);

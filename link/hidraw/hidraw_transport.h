@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/hid_transport.h"
+#include "link/hidraw/reply_wait.h"
 
 // A node that udev does not know (a test's FUSE node), with the ids udev would have told for it
 // (0:0 when unknown).
@@ -39,6 +40,8 @@ public:
     bool readReport(DeviceHandle handle, std::uint8_t* report, std::uint32_t length) override;
     void close(DeviceHandle handle) override;
     UnitClaim claimUnit(DeviceHandle handle, const std::u16string& path) override;
+    // The time and the readiness wait under readReport; the system's unless a test replaces it.
+    void useReplyWait(ReplyWait& wait) { replyWait_ = &wait; }
     void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
     bool isPermissionError(std::uint32_t error) override;
@@ -49,6 +52,7 @@ private:
     std::uint32_t replyTimeout_;
     std::vector<HidrawExtraNode> extraNodes_;
     HidrawListing listing_;
+    ReplyWait* replyWait_ = &systemReplyWait();
 };
 
 // Vendor and product from a HID device's HID_ID property ("0003:00002F5A:00000002").

@@ -13,6 +13,8 @@ expected_texts=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/session/private_system_bus.sh
 source "$here/../session/private_system_bus.sh"
+# shellcheck source=tests/session/x_server.sh
+source "$here/../session/x_server.sh"
 # In a sanitizer build: leaks of Qt's own accessibility bridge are not the program's.
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -29,6 +31,7 @@ pids=()
 cleanup() {
   local pid child
   stop_private_system_bus || true
+  x_server_stop "$work"
   # Newest first; the AT-SPI bus launcher's own bus daemon goes with it.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid=${pids[i]}
@@ -40,12 +43,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# X display: Xvfb picks a free number and tells it once it is ready.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 30 number <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$number
+# Nothing here asks the machine's system bus: the private one below takes its place.
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus"
+x_server_start "$work" -screen 0 1024x768x24
 
 # A session bus of our own on a path socket; nothing is started by D-Bus activation.
 dbus-daemon --session --address="unix:path=$work/bus" --nofork --print-pid=4 4>"$work/bus.pid" \
@@ -75,7 +75,12 @@ start_private_system_bus "$work/system-bus" logind
 # Windows get activated and focused as on a desktop.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-sleep 1
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  { cat "$work/openbox.log"; echo "openbox did not start"; exit 1; }
 
 status=0
 for run in "english success" "german failure"; do

@@ -9,8 +9,8 @@
 #                          XDG_STATE_HOME (DIR/state), records the process ids in DIR
 #   desktop_stop DIR       ends what desktop_start started (by those ids), safe to repeat
 #
-# Every step is bounded by a timeout, and the server, the bus and the window manager end by
-# themselves after DESKTOP_LIFETIME seconds (default 600) should nothing stop them. A failure
+# Every step is bounded by a timeout, and the server, the bus and the window manager end with
+# the shell that started them, or by themselves after DESKTOP_LIFETIME seconds (default 600). A failure
 # returns non-zero with the reason on stderr.
 
 desktop_wait_for() {
@@ -28,12 +28,8 @@ desktop_wm_running() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-desktop_alive() {
-  # desktop_alive DIR N: whether the Nth process desktop_start recorded is still running.
-  local pid
-  pid=$(sed -n "${2}p" "$1/pids")
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then echo running; else echo gone; fi
-}
+# shellcheck source=tests/session/x_server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../session/x_server.sh"
 
 desktop_start() {
   local dir=$1 wm=$2
@@ -41,25 +37,14 @@ desktop_start() {
   : >"$dir/pids"
   XDG_STATE_HOME=$(cd "$dir/state" && pwd)
   export XDG_STATE_HOME
-  # -displayfd: the server picks a free display and writes its number once it is ready.
+  # Nothing on the desktop asks the machine's system bus; a run that needs one sets its own.
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/no-system-bus"
   local lifetime=${DESKTOP_LIFETIME:-600}
-  setsid timeout "$lifetime" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-  echo "$!" >>"$dir/pids"
-  if ! desktop_wait_for 10 test -s "$dir/display"; then
-    echo "Xvfb did not start: $(tail -n 5 "$dir/xvfb.log")" >&2
-    return 1
-  fi
-  DISPLAY=":$(head -n1 "$dir/display")"
-  export DISPLAY
-  # Told apart from a window manager that cannot start: the server itself must answer.
-  if ! desktop_wait_for 10 xprop -root WM_NAME; then
-    echo "the X server on $DISPLAY does not answer (its process $(desktop_alive "$dir" 1)): $(tail -n 5 "$dir/xvfb.log")" >&2
-    return 1
-  fi
+  X_SERVER_LIFETIME=$lifetime x_server_start "$dir" -screen 0 1024x768x24 || return 1
   # The session bus on a path socket; the window manager and the programs share it, as on a
   # user's desktop.
-  setsid timeout "$lifetime" dbus-daemon --session --nofork --address="unix:path=$dir/session-bus" \
-    >"$dir/session-bus.log" 2>&1 &
+  owned_by_this_shell "$lifetime" dbus-daemon --session --nofork --address="unix:path=$dir/session-bus" \
+    >"$dir/session-bus.log" 2>&1
   echo "$!" >>"$dir/pids"
   if ! desktop_wait_for 10 test -S "$dir/session-bus"; then
     echo "the session bus did not start: $(tail -n 5 "$dir/session-bus.log")" >&2
@@ -68,10 +53,10 @@ desktop_start() {
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/session-bus"
   case "$wm" in
     openbox)
-      setsid timeout "$lifetime" openbox --sm-disable >"$dir/wm.log" 2>&1 &
+      owned_by_this_shell "$lifetime" openbox --sm-disable >"$dir/wm.log" 2>&1
       ;;
     mutter)
-      setsid timeout "$lifetime" mutter --x11 --replace --sm-disable >"$dir/wm.log" 2>&1 &
+      owned_by_this_shell "$lifetime" mutter --x11 --replace --sm-disable >"$dir/wm.log" 2>&1
       ;;
     *)
       echo "unknown window manager: $wm" >&2
@@ -81,26 +66,35 @@ desktop_start() {
   echo "$!" >>"$dir/pids"
   if ! desktop_wait_for 20 desktop_wm_running; then
     # The folder may be gone by the time someone reads this: the log's end goes with it.
-    echo "$wm did not start on $DISPLAY: $(tail -n 5 "$dir/wm.log") (X server $(desktop_alive "$dir" 1):" \
+    echo "$wm did not start on $DISPLAY: $(tail -n 5 "$dir/wm.log") (X server $(desktop_x_alive "$dir"):" \
       "$(tail -n 3 "$dir/xvfb.log"))" >&2
     return 1
   fi
 }
 
+desktop_x_alive() {
+  local group
+  group=$(cat "$1/x-server" 2>/dev/null)
+  if [ -n "$group" ] && kill -0 "$group" 2>/dev/null; then echo running; else echo gone; fi
+}
+
 desktop_stop() {
   local dir=$1 pid
-  [ -f "$dir/pids" ] || return 0
-  # Newest first: the window manager before its session bus and X server. Each was started with
-  # setsid, so its process group ends with it.
-  for pid in $(tac "$dir/pids"); do
-    kill -TERM -- "-$pid" 2>/dev/null || true
-  done
-  for pid in $(tac "$dir/pids"); do
-    for _ in $(seq 30); do
-      kill -0 -- "-$pid" 2>/dev/null || break
-      sleep 0.1
+  [ -d "$dir" ] || return 0
+  # Newest first: the window manager before its session bus, the X server last. Each runs in a
+  # process group of its own, which ends with it.
+  if [ -f "$dir/pids" ]; then
+    for pid in $(tac "$dir/pids"); do
+      kill -TERM -- "-$pid" 2>/dev/null || true
     done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  done
-  : >"$dir/pids"
+    for pid in $(tac "$dir/pids"); do
+      for _ in $(seq 30); do
+        kill -0 -- "-$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL -- "-$pid" 2>/dev/null || true
+    done
+    : >"$dir/pids"
+  fi
+  x_server_stop "$dir"
 }

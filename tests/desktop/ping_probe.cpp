@@ -158,6 +158,7 @@ public:
             std::printf("%8.0f ms  ping #%ld \"%s\" latency %.1f ms%s\n", nowMs(), index + 1,
                         options_.pinged[record.target].c_str(), record.latencyMs,
                         record.outcome == PingOutcome::Answered ? "" : " (TOO LATE)");
+            std::fflush(stdout);
         } else if (event.type == CreateNotify) {
             // Followed before its title is read, so that no title change is missed.
             followWindow(x_, event.xcreatewindow.window);

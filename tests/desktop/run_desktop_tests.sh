@@ -131,24 +131,45 @@ check_window_hints() {
 # the window has been up a while (the frame comes late). Returns when the window has gone,
 # keeping the picture whose fill is nearest the middle as midstream.png. The samples are
 # taken uncompressed: PNG encoding of a whole screen takes longer than a sample interval
-# under a compositing manager.
+# under a compositing manager. What happened to each sample is counted in samples.txt, so
+# that too few pictures of the bar say which side failed: the picture tool, the window's
+# state, or the bar itself.
 watch_progress() {
   local dir=$1 wm=$2 probe_pid=$3 dialog progress sample=0 fill shot
+  local shots_failed=0 window_gone=0 bar_unread=0 last_error=
   if ! desktop_wait_for 90 window_shown "$progress_title"; then
     echo "FAIL: the progress window never appeared" >>"$dir/checks.txt"
     return
   fi
   progress=$(window_by_title "$progress_title")
   dialog=$(window_by_title "$dialog_title")
+  # The window exists before the window manager maps it: a compositing manager maps it only
+  # once it has painted its first frame.
+  if ! desktop_wait_for 30 window_viewable "$progress"; then
+    echo "FAIL: the progress window $progress was never viewable (map state:" \
+      "$(xwininfo -id "$progress" 2>&1 | sed -n 's/.*Map State: //p'))" >>"$dir/checks.txt"
+    return
+  fi
   while kill -0 "$probe_pid" 2>/dev/null && window_viewable "$progress"; do
     sample=$((sample + 1))
     shot=$dir/shots/screen-$sample.bmp
-    import -window root "$shot" 2>/dev/null || break
+    if ! last_error=$(import -window root "$shot" 2>&1); then
+      shots_failed=$((shots_failed + 1))
+      echo "picture $sample: import failed: $last_error" >>"$dir/samples.txt"
+      sleep "$shot_interval"
+      continue
+    fi
     # The window hidden while the picture was taken (the update's end) may be missing from it:
     # such a picture tells nothing of the bar.
-    window_viewable "$progress" || break
+    if ! window_viewable "$progress"; then
+      window_gone=$((window_gone + 1))
+      break
+    fi
     if fill=$(bar_fill "$shot" "$progress") && [ -n "$fill" ]; then
       echo "$sample $fill" >>"$dir/fills.txt"
+    else
+      bar_unread=$((bar_unread + 1))
+      echo "picture $sample: no bar read (window $(client_rect "$progress"))" >>"$dir/samples.txt"
     fi
     if [ "$sample" -eq 3 ]; then
       for id in "$dialog" "$progress"; do
@@ -160,6 +181,8 @@ watch_progress() {
     fi
     sleep "$shot_interval"
   done
+  echo "pictures taken $sample, failed $shots_failed, bar unread $bar_unread, window gone during the last $window_gone" \
+    >>"$dir/samples.txt"
   local middle
   middle=$(awk '{ d = $2 - 0.5; if (d < 0) d = -d; if (best == "" || d < best) { best = d; n = $1 } } END { print n }' \
     "$dir/fills.txt")
@@ -177,7 +200,10 @@ check_running_fill() {
     END {
       if (n < 3) { printf "FAIL: only %d pictures of the bar\n", n; bad = 1 }
       else if (!partial) { print "FAIL: no picture shows the bar partly filled"; bad = 1 }
-      exit bad }' "$dir/fills.txt"
+      exit bad }' "$dir/fills.txt" || {
+    sed 's/^/  /' "$dir/samples.txt" 2>/dev/null
+    return 1
+  }
 }
 
 # The silent unit: the bar never passes the value of the last accepted block and shows it on
@@ -276,8 +302,9 @@ session() {
       if desktop_wait_for 30 window_shown "$dialog_title"; then
         dialog=$(window_by_title "$dialog_title")
         pid=$(xdotool getwindowpid "$dialog" 2>/dev/null || true)
-        if [ -n "$pid" ]; then
-          sleep 0.3
+        if [ -n "$pid" ] && ! desktop_wait_for 30 grep -qF "\"$dialog_title\" latency" "$dir/probe.log"; then
+          echo "FAIL: the probe had no answer from the main dialog before the stop" >>"$dir/checks.txt"
+        elif [ -n "$pid" ]; then
           kill -STOP "$pid"
           sleep 2.5
           kill -CONT "$pid"

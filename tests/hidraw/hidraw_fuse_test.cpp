@@ -1,11 +1,13 @@
 // The hidraw backend's real system calls against a hidraw node served through FUSE, with a
 // simulated programming unit behind it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -178,19 +180,37 @@ TEST_F(HidrawFuseTest, TheReplyWaitServesTheWindowAndStillTakesALateReply) {
     EXPECT_EQ(keeper.servings, 2);
 }
 
+// Simulated time under the reply wait: the node is asked without waiting, and a slice with
+// nothing to read takes exactly the time it asked for, however busy the machine is.
+class SimulatedReplyWait : public ReplyWait {
+public:
+    std::chrono::steady_clock::time_point now() override { return now_; }
+    int poll(pollfd& waiting, int milliseconds) override {
+        const int ready = ::poll(&waiting, 1, 0);
+        if (ready == 0) now_ += std::chrono::milliseconds(milliseconds);
+        return ready;
+    }
+
+private:
+    std::chrono::steady_clock::time_point now_{};
+};
+
 TEST_F(HidrawFuseTest, ASilentUnitsWholeWaitIsServedInSlices) {
     SERVE_OR_SKIP((FuseNodeConfig{unitDescriptor, tuneCubeIds, nullptr, 0}));
     CountingKeeper keeper;
     useWindowKeeper(&keeper);
     constexpr std::uint32_t timeoutMs = 5 * keepAliveIntervalMs;
     useBackend(timeoutMs);
+    SimulatedReplyWait replyWait;
+    backend_->useReplyWait(replyWait);
     const CommandResult result = findAndOpenUnit(connection_);
     useWindowKeeper(nullptr);
 
     EXPECT_EQ(result, resultReadFailed);
     EXPECT_EQ(lastSystemError(), static_cast<std::uint32_t>(ETIMEDOUT));
-    // One serving after each full slice but the last.
-    EXPECT_GE(keeper.servings, static_cast<int>(timeoutMs / keepAliveIntervalMs) - 1);
+    // One serving after each full slice but the last, and the whole timeout waited.
+    EXPECT_EQ(keeper.servings, static_cast<int>(timeoutMs / keepAliveIntervalMs) - 1);
+    EXPECT_EQ(replyWait.now().time_since_epoch(), std::chrono::milliseconds(timeoutMs));
 }
 
 void ignoreSignal(int) {}

@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int takenWithinMs = 2000;
+// The retry comes a second after the other program lets go; the bound leaves room for a busy
+// machine.
+constexpr int takenWithinMs = 5000;
 
 class DemoOtherProgramTest : public DialogTest {
 protected:

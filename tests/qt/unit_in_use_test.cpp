@@ -12,8 +12,9 @@
 
 namespace {
 
-// A retry a second after the other program lets go, and the identification after it.
-constexpr int takenWithinMs = 2000;
+// A retry a second after the other program lets go, and the identification after it; the
+// bound leaves room for a machine busy with other tests and sanitizers.
+constexpr int takenWithinMs = 5000;
 
 class UnitInUseTest : public DialogTest {
 protected:

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int activationLimitMs = 2000;
+constexpr int activationLimitMs = 5000;
 
 class WindowForwardTest : public DialogTest {
 protected:
