@@ -16,7 +16,6 @@ namespace {
 
 constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
-constexpr char16_t noFirmwareText[] = u"----------";
 constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr int versionBufferSize = 32;
 

@@ -22,6 +22,9 @@ enum class ConnectionOutcome {
     UnitInUse
 };
 
+// What the ESC's version field shows for an ESC without firmware.
+inline constexpr char16_t noFirmwareText[] = u"----------";
+
 // How often a unit that another program holds is tried again.
 constexpr std::uint32_t claimRetryIntervalMs = 1000;
 

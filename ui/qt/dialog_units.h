@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include "ui/dialog_fit.h"
+
 class QFont;
 
 struct DialogBaseUnits {
@@ -17,8 +19,6 @@ DialogBaseUnits dialogBaseUnitsOf(const QFont& font);
 // The same from a measured width of the 52 letters and a font height.
 DialogBaseUnits dialogBaseUnitsFromMetrics(int latinLettersWidth, int fontHeight);
 
-// a * b / c rounded half away from zero (0 when c is 0), as the Windows helper does.
-int mulDiv(int a, int b, int c);
-
-// x and width with MulDiv(v, base.x, 4), y and height with MulDiv(v, base.y, 8).
-QRect dialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits base);
+// x and width with MulDiv(v, base.x, 4), y and height with MulDiv(v, base.y, 8), each grown by
+// the scale (in 64ths).
+QRect dialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits base, int scale = dialogScaleUnit);

@@ -9,10 +9,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
+#include <vector>
 
 #include "resources/catalogue.h"
 #include "resources/dialog_template.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_fit.h"
 #include "ui/main_dialog.h"
 #include "ui/qt/logo_painter.h"
 #include "ui/qt/status_announcer.h"
@@ -61,9 +66,8 @@ MainDialogWindow::MainDialogWindow() : QDialog(nullptr) {
     const DialogTemplate& layout = mainDialogTemplate;
     const bool german = currentLanguage() == Language::German;
     setWindowTitle(qtText(german ? layout.captionGerman : layout.captionEnglish));
-    const QRect client = dialogUnitsToPixels(0, 0, layout.width, layout.height, baseUnits_);
-    setFixedSize(client.size());
     createControls();
+    fitLayoutToTexts();
     tieLabelsToControls();
     announcer_ = new StatusAnnouncer(this);
 }
@@ -126,7 +130,6 @@ void MainDialogWindow::createControls() {
             }
             widget = label;
         }
-        widget->setGeometry(dialogUnitsToPixels(item.x, item.y, item.width, item.height, baseUnits_));
         if (!(item.style & styleTabStop) && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<QLabel*>(widget)) {
             widget->setFocusPolicy(Qt::ClickFocus);
         }
@@ -139,6 +142,57 @@ void MainDialogWindow::createControls() {
     // The group box is only a frame: keep it beneath the labels it surrounds.
     if (QWidget* box = control(control::versionGroupBox)) box->lower();
     if (firstTabStop != nullptr) firstTabStop->setFocus();
+}
+
+void MainDialogWindow::placeControls() {
+    const DialogTemplate& layout = mainDialogTemplate;
+    setFixedSize(dialogUnitsToPixels(0, 0, layout.width, layout.height, baseUnits_, scale_).size());
+    for (int i = 0; i < layout.controlCount; ++i) {
+        const DialogControlTemplate& item = layout.controls[i];
+        if (QWidget* widget = control(item.id)) {
+            widget->setGeometry(dialogUnitsToPixels(item.x, item.y, item.width, item.height, baseUnits_, scale_));
+        }
+    }
+}
+
+int MainDialogWindow::pixelsNeededFor(QWidget* widget, const QString& text) const {
+    const QFontMetrics metrics(widget->font());
+    const int textWidth = metrics.horizontalAdvance(text);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        // The text goes inside the button's frame and margins: what they take stays the same
+        // however wide the button is.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return button->width() - inside.width() + textWidth;
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        // The caption sits in the top frame line, as far from the right edge as from the left.
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = text;
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        return 2 * caption.left() + std::max(caption.width(), textWidth);
+    }
+    return widget->width() - widget->contentsRect().width() + textWidth;
+}
+
+void MainDialogWindow::fitLayoutToTexts() {
+    placeControls();
+    const DialogTemplate& layout = mainDialogTemplate;
+    std::vector<TextNeed> needs;
+    for (const FixedText& fixed : mainDialogFixedTexts(currentLanguage())) {
+        QWidget* widget = control(fixed.controlId);
+        if (widget == nullptr) continue;
+        for (int i = 0; i < layout.controlCount; ++i) {
+            if (layout.controls[i].id != fixed.controlId) continue;
+            needs.push_back({layout.controls[i].width, pixelsNeededFor(widget, displayText(fixed.text))});
+        }
+    }
+    scale_ = dialogScaleFor(needs, baseUnits_.x);
+    if (scale_ != dialogScaleUnit) placeControls();
 }
 
 void MainDialogWindow::tieLabelsToControls() {

@@ -25,6 +25,8 @@ public:
     StatusAnnouncer& announcer() const { return *announcer_; }
 
     DialogBaseUnits baseUnits() const { return baseUnits_; }
+    // How far the template's layout was grown for the texts, in 64ths (64: not at all).
+    int layoutScale() const { return scale_; }
     // Places the dialog in the middle of its screen.
     void centreOnScreen();
 
@@ -36,8 +38,14 @@ protected:
 private:
     void createControls();
     void tieLabelsToControls();
+    // Grows the whole layout until every text any control shows fits it in this font.
+    void fitLayoutToTexts();
+    void placeControls();
+    // What a control needs across to show `text` whole: the text's width and the control's frame.
+    int pixelsNeededFor(QWidget* widget, const QString& text) const;
 
     DialogBaseUnits baseUnits_{};
+    int scale_ = dialogScaleUnit;
     QPalette redFieldPalette_;
     std::map<int, QWidget*> controls_;
     std::map<int, std::u16string> texts_;
