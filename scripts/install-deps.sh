@@ -17,6 +17,8 @@ packages=(
   libfuse3-dev fuse3
   # the Qt window
   qt6-base-dev libgl-dev fonts-dejavu-core
+  # the fonts desktops bring as their sans-serif, each of which the dialog must fit its texts in
+  fonts-noto-core fonts-cantarell
   # screenshots under a virtual X server
   xvfb xauth x11-apps imagemagick
   # the desktop tests and screenshots under real window managers: openbox, mutter (with its

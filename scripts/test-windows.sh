@@ -78,6 +78,21 @@ echo "-- tests under Wine: the unit tests, the Windows tests and the real progra
 # start at all a second start and says so; a test that fails is not run again.
 status=0
 ctest --preset windows -j "$jobs" --timeout 120 -LE measure || status=1
+
+echo "-- the main dialog's texts in German and English at 96 and 120 dpi"
+# The system's dpi is read by each program as it starts; German needs the glibc locale.
+mkdir -p "$work/locale"
+[ -d "$work/locale/de_DE.UTF-8" ] || localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8"
+for dpi in 120 96; do
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$dpi" >"$work/dpi.reg"
+  timeout 60 wine regedit /S "$work/dpi.reg"
+  for language in en de; do
+    if [ "$language" = de ]; then locale=de_DE.UTF-8; else locale=C.UTF-8; fi
+    LOCPATH=$work/locale LANG=$locale MIRALO_EXPECTED_DPI=$dpi MIRALO_EXPECTED_LANGUAGE=$language \
+      ctest --preset windows --timeout 120 -R '^DialogTextFitWin32Test' --output-on-failure -V |
+      sed -n "s/^[0-9]*: \(dialog at .*\)/   $language: \1/p; /FAILED\|Failure\|cuts/p" || status=1
+  done
+done
 kill "$desktop_holder" 2>/dev/null || true
 wait "$desktop_holder" 2>/dev/null || true
 [ "$status" = 0 ] || { echo "tests under Wine: FAILED"; exit 1; }

@@ -4,10 +4,10 @@
 // read back from its controls by dialog_text_fit_probe.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QFile>
 #include <cctype>
 #include <ostream>
 #include <string>

@@ -3,6 +3,7 @@
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
 #include "ui/main_dialog.h"
+#include "ui/win32/dialog_fit_win32.h"
 #include "ui/win32/win32_session_hold.h"
 #include "ui/win32/win32_window.h"
 
@@ -39,6 +40,7 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             HICON icon = LoadIconW(programInstance, MAKEINTRESOURCEW(iconGroupId));
             SetClassLongPtrW(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
             nameHintBoxByItsCaption(dialog);
+            fitMainDialogToTexts(dialog);
             initMainDialog();
             return TRUE;
         }
