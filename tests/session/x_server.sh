@@ -53,7 +53,8 @@ x_server_start() {
   fi
   for number in $(seq 20 199); do
     x_display_taken "$number" && continue
-    owned_by_this_shell "$lifetime" Xvfb ":$number" -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1
+    # Without the allocation's lock: the server would otherwise hold it for its whole life.
+    owned_by_this_shell "$lifetime" Xvfb ":$number" -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 {lock}>&-
     starter=$!
     echo "$starter" >"$dir/x-server"
     # Ready: the lock file names a child of the starter, and the server answers on the display.
