@@ -10,9 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <cstdio>
 
 #include "resources/language.h"
@@ -23,21 +20,9 @@ namespace {
 
 // The width of the rectangle in which the control draws `text`.
 int widthGivenToText(QWidget* widget, const QString& text) {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = text;
-        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-    }
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-        // From where the caption starts to as far from the right edge.
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = text;
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-        return box->width() - 2 * caption.left();
-    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) return pushButtonTextRect(*button, text).width();
+    // From where the caption starts to as far from the right edge.
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->width() - 2 * groupBoxCaptionRect(*box, text).left();
     return widget->contentsRect().width();
 }
 

@@ -155,25 +155,32 @@ void MainDialogWindow::placeControls() {
     }
 }
 
+QRect pushButtonTextRect(QPushButton& button, const QString& text) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = text;
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+QRect groupBoxCaptionRect(QGroupBox& box, const QString& caption) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = caption;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+}
+
 int MainDialogWindow::pixelsNeededFor(QWidget* widget, const QString& text) const {
     const QFontMetrics metrics(widget->font());
     const int textWidth = metrics.horizontalAdvance(text);
     if (auto* button = qobject_cast<QPushButton*>(widget)) {
         // The text goes inside the button's frame and margins: what they take stays the same
         // however wide the button is.
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = text;
-        const QRect inside = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        return button->width() - inside.width() + textWidth;
+        return button->width() - pushButtonTextRect(*button, text).width() + textWidth;
     }
     if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         // The caption sits in the top frame line, as far from the right edge as from the left.
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = text;
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect caption = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const QRect caption = groupBoxCaptionRect(*box, text);
         return 2 * caption.left() + std::max(caption.width(), textWidth);
     }
     return widget->width() - widget->contentsRect().width() + textWidth;

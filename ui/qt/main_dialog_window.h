@@ -9,6 +9,8 @@
 
 #include "ui/qt/dialog_units.h"
 
+class QGroupBox;
+class QPushButton;
 class StatusAnnouncer;
 
 class MainDialogWindow : public QDialog {
@@ -51,6 +53,10 @@ private:
     std::map<int, std::u16string> texts_;
     StatusAnnouncer* announcer_ = nullptr;
 };
+
+// Where the style draws a push button's text, and a group box's caption, for this text.
+QRect pushButtonTextRect(QPushButton& button, const QString& text);
+QRect groupBoxCaptionRect(QGroupBox& box, const QString& caption);
 
 // The system's UI font at the dialog's 8 points.
 QFont dialogFont();
