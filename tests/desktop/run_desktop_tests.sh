@@ -327,9 +327,10 @@ session() {
         check_second_starts "$wm" "$demo" "$launch_startup_id" "$(window_by_title "$dialog_title")" \
           >"$dir/second-starts.txt" || true
         split_checks "$dir" "$dir/second-starts.txt"
-        [ "$(windows_titled "$dialog_title")" -eq 1 ] ||
-          echo "FAIL: $(windows_titled "$dialog_title") main dialogs on screen, expected the first start's alone" \
-            >>"$dir/checks.txt"
+        local dialogs
+        dialogs=$(windows_titled "$dialog_title")
+        [ "$dialogs" -eq 1 ] ||
+          echo "FAIL: $dialogs main dialogs on screen, expected the first start's alone" >>"$dir/checks.txt"
       else
         echo "FAIL: the main dialog never appeared" >>"$dir/checks.txt"
       fi

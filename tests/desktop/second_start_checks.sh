@@ -33,10 +33,8 @@ same_window() { [ -n "$1" ] && [ -n "$2" ] && [ $(($1)) -eq $(($2)) ]; }
 is_active() { same_window "$(active_window)" "$1"; }
 
 windows_titled() {
-  # The number of client windows whose whole title is this one.
-  local pattern
-  pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-  xdotool search --name "^${pattern}\$" 2>/dev/null | wc -l
+  # The number of managed windows whose whole title is this one.
+  windows_titled_ids "$1" | wc -l
 }
 
 window_iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }

@@ -3,13 +3,30 @@
 # and how far the progress bar is filled on screen. Sourced by run_desktop_tests.sh; every
 # check prints "FAIL: ..." and returns non-zero when it fails.
 
-window_by_title() {
-  # The client window whose whole title is this one ("^...$", regular-expression characters
-  # of the title escaped).
-  local pattern
-  pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
-  xdotool search --name "^${pattern}\$" 2>/dev/null | head -n1
+client_windows() {
+  # The windows the window manager manages, as it lists them on the root window: one read of
+  # one property, whatever other windows come and go meanwhile.
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*window id # //p' | tr ',' '\n' | sed 's/^ *//; /^$/d'
 }
+
+window_title() {
+  # The window's title as the window manager shows it: _NET_WM_NAME, else WM_NAME. Nothing for
+  # a window that has gone.
+  xprop -id "$1" _NET_WM_NAME WM_NAME 2>/dev/null | sed -n 's/^[A-Z_]*NAME([A-Z_]*) = "\(.*\)"$/\1/p' | head -n1
+}
+
+windows_titled_ids() {
+  # The managed windows whose whole title is this one. A window that goes while they are read
+  # is left out; a search that reads every window of the server (xdotool's) ends altogether
+  # at the first such window.
+  local title=$1 id
+  for id in $(client_windows); do
+    [ "$(window_title "$id")" = "$title" ] && echo "$id"
+  done
+  return 0
+}
+
+window_by_title() { windows_titled_ids "$1" | head -n1; }
 
 window_shown() { [ -n "$(window_by_title "$1")" ]; }
 
