@@ -46,14 +46,17 @@ TEST_F(DialogTest, StartsWithoutUnitAsAFixedDialog) {
     EXPECT_EQ(hint->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_TRUE(hint->focusPolicy() & Qt::TabFocus);
 
-    // Fixed at the template's 300 x 228 units, no minimise or maximise.
+    // Fixed at the template's 300 x 228 units, grown as a whole where its texts need more room
+    // in this font; no minimise or maximise.
     const DialogBaseUnits base = dialog->baseUnits();
     EXPECT_GT(base.x, 0);
     EXPECT_GT(base.y, 0);
-    EXPECT_EQ(dialog->size(), QSize(mulDiv(300, base.x, 4), mulDiv(228, base.y, 8)));
+    const int scale = dialog->layoutScale();
+    EXPECT_GE(scale, dialogScaleUnit);
+    EXPECT_EQ(dialog->size(), QSize(scaledDialogPixelsX(300, base.x, scale), scaledDialogPixelsY(228, base.y, scale)));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(control(control::hintBox)->geometry(), dialogUnitsToPixels(15, 89, 271, 101, base));
+    EXPECT_EQ(control(control::hintBox)->geometry(), dialogUnitsToPixels(15, 89, 271, 101, base, scale));
     EXPECT_TRUE(notifications.running);
 }
 
