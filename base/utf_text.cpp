@@ -6,9 +6,9 @@ namespace {
 
 constexpr char16_t replacementCharacter = 0xFFFD;
 
-// Decodes one UTF-8 sequence at `pos`; an invalid or overlong one yields U+FFFD and consumes
-// one byte.
-char32_t decodeUtf8(const std::string& text, std::size_t& pos) {
+}  // namespace
+
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     const std::uint8_t lead = byte(pos);
     std::size_t extra = 0;
@@ -45,8 +45,6 @@ char32_t decodeUtf8(const std::string& text, std::size_t& pos) {
     pos += 1 + extra;
     return code;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {

@@ -31,12 +31,23 @@ enum class UnitClaim {
     unavailable,    // the platform cannot claim it here (lastError() says why): used unclaimed
 };
 
+// How a unit is named on the USB, where the platform tells it: the port path as the kernel
+// names it ("1-3", "1-3.2"), which stays the same for a bench station from plug to plug, and
+// the USB serial number exactly as the device reported it. The serial is the device's to
+// choose (line breaks, escape sequences, bytes that are not UTF-8): whoever prints or stores
+// it escapes it first (base/device_text.h). Empty where unknown or absent.
+struct UsbNames {
+    std::string port;
+    std::string serial;
+};
+
 // One present interface as listed: its path and, where the platform knows them without
-// opening it, its vendor and product ids.
+// opening it, its vendor and product ids and its USB names.
 struct ListedInterface {
     std::u16string path;
     bool idsKnown = false;
     HidAttributes ids;
+    UsbNames usb{};
 };
 
 class HidTransport {

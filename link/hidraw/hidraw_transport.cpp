@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/hidraw/report_descriptor.h"
+#include "link/hidraw/sysfs_usb_names.h"
 #include "link/keep_alive.h"
 
 namespace {
@@ -75,8 +77,11 @@ HidrawExtraNode describeHidrawNode(const std::string& path) {
 }
 
 HidrawTransport::HidrawTransport(std::uint32_t replyTimeout, std::vector<HidrawExtraNode> extraNodes,
-                                 HidrawListing listing)
-    : replyTimeout_(replyTimeout), extraNodes_(std::move(extraNodes)), listing_(listing) {}
+                                 HidrawListing listing, std::string sysfsRoot)
+    : replyTimeout_(replyTimeout),
+      extraNodes_(std::move(extraNodes)),
+      listing_(listing),
+      sysfsRoot_(std::move(sysfsRoot)) {}
 
 bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     paths.clear();
@@ -92,7 +97,10 @@ bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interf
     for (const auto& extra : extraNodes_) {
         // 0:0 stands for ids udev would not tell.
         const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
-        interfaces.push_back({extra.path, known, extra.udevIds});
+        std::string node;
+        UsbNames usb;
+        if (utf8FromUtf16(extra.path, node)) usb = usbNamesOfHidrawNode(sysfsRoot_, node);
+        interfaces.push_back({extra.path, known, extra.udevIds, std::move(usb)});
     }
     return true;
 }
@@ -117,6 +125,8 @@ bool HidrawTransport::listUdevNodes(std::vector<ListedInterface>& interfaces) {
         // The parent reference belongs to the child; it is not released here.
         udev_device* hid = udev_device_get_parent_with_subsystem_devtype(device.get(), "hid", nullptr);
         if (hid != nullptr) listed.idsKnown = parseHidId(udev_device_get_property_value(hid, "HID_ID"), listed.ids);
+        const dev_t number = udev_device_get_devnum(device.get());
+        listed.usb = usbNamesOfHidrawDevice(sysfsRoot_, major(number), minor(number));
         interfaces.push_back(std::move(listed));
     }
     return true;

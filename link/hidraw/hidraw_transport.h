@@ -27,9 +27,10 @@ enum class HidrawListing { udevAndExtra, extraOnly };
 class HidrawTransport : public HidTransport {
 public:
     // `replyTimeout` bounds the wait for one input report. `extraNodes` are listed after the
-    // nodes udev knows, or alone.
+    // nodes udev knows, or alone. Each listed node's USB port and serial number are read from
+    // the sysfs tree at `sysfsRoot`.
     explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {},
-                             HidrawListing listing = HidrawListing::udevAndExtra);
+                             HidrawListing listing = HidrawListing::udevAndExtra, std::string sysfsRoot = "/sys");
 
     bool listInterfaces(std::vector<std::u16string>& paths) override;
     bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override;
@@ -52,6 +53,7 @@ private:
     std::uint32_t replyTimeout_;
     std::vector<HidrawExtraNode> extraNodes_;
     HidrawListing listing_;
+    std::string sysfsRoot_;
     ReplyWait* replyWait_ = &systemReplyWait();
 };
 
