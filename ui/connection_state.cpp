@@ -7,6 +7,7 @@
 #include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/keep_alive.h"
+#include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
 #include "ui/device_broadcast.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
 constexpr char16_t noFirmwareText[] = u"----------";
-constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr int versionBufferSize = 32;
 
 // The unit another program holds, while the dialog says so and tries it again.
@@ -213,10 +213,7 @@ void refreshVersionFields() {
     for (int id : versionControls) window.enableControl(id, true);
 
     char16_t text[versionBufferSize];
-    std::uint32_t unitVersion = unitConnection.unitFirmwareVersion;
-    // The unit reports its version one byte up when the lowest byte is unused.
-    if ((unitVersion & 0xFF) == 0) unitVersion >>= 8;
-    formatVersion(unitVersion, text, versionBufferSize);
+    formatVersion(shownUnitVersion(unitConnection.unitFirmwareVersion), text, versionBufferSize);
     window.setControlText(control::unitVersionField, text);
 
     formatVersion(escBootloaderVersion(unitConnection), text, versionBufferSize);
@@ -250,16 +247,3 @@ void appendHint(const char16_t* text, int controlId) {
 }
 
 void announceHint() { windowPort().announceControlText(control::hintBox); }
-
-void formatVersion(std::uint32_t version, char16_t* buffer, int capacity) {
-    if (buffer == nullptr || capacity <= 0) return;
-    buffer[0] = u'\0';
-    // B2 is never shown; B3 only when it is set.
-    if (version >= 0x1000000) {
-        appendDecimal(buffer, capacity, version >> 24);
-        appendBounded(buffer, capacity, u".");
-    }
-    appendDecimal(buffer, capacity, (version >> 8) & 0xFF);
-    appendBounded(buffer, capacity, u".");
-    appendDecimal(buffer, capacity, version & 0xFF);
-}

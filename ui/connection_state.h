@@ -48,4 +48,3 @@ void appendHint(const char16_t* text, int controlId);
 // Has the hint box's new text read out by assistive technology, once the window shows the new
 // state in full.
 void announceHint();
-void formatVersion(std::uint32_t version, char16_t* buffer, int capacity);

@@ -19,10 +19,10 @@ enum class UpdateResult : std::uint8_t {
 // What the unit and the ESC said of themselves when the update began.
 struct UnitSnapshot {
     std::uint16_t productId = 0;
-    std::uint32_t unitFirmwareVersion = 0;  // as the version field shows it (low byte shifted in)
+    std::uint32_t unitFirmwareVersion = 0;  // as the version field shows it (shownUnitVersion)
     std::uint32_t escTypeCode = 0;
     std::uint32_t escBootloaderVersion = 0;
-    std::uint16_t escFirmwareVersion = 0;  // 0xFFFF: no firmware
+    std::uint16_t escFirmwareVersion = 0;  // noFirmwareVersion: no firmware
 };
 
 struct UpdateOutcome {

@@ -7,6 +7,7 @@
 #include "base/wide_text.h"
 #include "link/commands.h"
 #include "link/pause.h"
+#include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr std::uint32_t lockSet = 1;
 constexpr std::uint32_t lockReset = 0;
 constexpr std::uint32_t flashWritable = 0;
@@ -33,10 +33,7 @@ std::chrono::steady_clock::time_point confirmedAt;
 UnitSnapshot snapshotOf(const UnitConnection& connection) {
     UnitSnapshot unit;
     unit.productId = connection.productId;
-    unit.unitFirmwareVersion = connection.unitFirmwareVersion;
-    // As the version field shows it: the unit reports its version one byte up when the lowest
-    // byte is unused.
-    if ((unit.unitFirmwareVersion & 0xFF) == 0) unit.unitFirmwareVersion >>= 8;
+    unit.unitFirmwareVersion = shownUnitVersion(connection.unitFirmwareVersion);
     unit.escTypeCode = escTypeCode(connection);
     unit.escBootloaderVersion = escBootloaderVersion(connection);
     unit.escFirmwareVersion = escFirmwareVersion(connection);
