@@ -14,7 +14,7 @@
 #include "sim/sim_transport.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
-#include "update/update_procedure.h"
+#include "ui/dialog_update.h"
 
 namespace {
 
@@ -142,6 +142,10 @@ SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds) {
 }
 
 UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing) {
+    return measureWholeUpdate(window, runDialogUpdate, pausing);
+}
+
+UpdateTiming measureWholeUpdate(WindowPort& window, const std::function<UpdateOutcome()>& update, Clock& pausing) {
     SimTransport sim;
     sim.logReports = false;
     sim.addUnit(u"/dev/hidraw-bench", SimUnitConfig{});
@@ -158,15 +162,11 @@ UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing) {
     transport.unitMs = 0;
     transport.smallestGapMs = -1;
     transport.lastReply = {};
-    runUpdate();
+    const UpdateOutcome outcome = update();
     const Steady::time_point end = Steady::now();
 
     UpdateTiming timing;
-    char16_t hint[messageBufferSize];
-    char16_t success[messageBufferSize];
-    answering.getControlText(control::hintBox, hint, messageBufferSize);
-    loadMessage(msg::updateSucceeded, success, messageBufferSize);
-    timing.succeeded = std::u16string(hint) == std::u16string(success);
+    timing.succeeded = outcome.result == UpdateResult::succeeded;
     timing.totalMs = msBetween(transport.firstRequest, end);
     timing.pausesMs = clock.totalMs;
     timing.unitMs = transport.unitMs;

@@ -8,9 +8,9 @@
 #include "resources/catalogue.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_update.h"
 #include "ui/window_port.h"
 #include "update/firmware_image.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int handleDialogCommand(int controlId) {
         return 1;
     }
     if (controlId == control::updateButton) {
-        runUpdate();
+        runDialogUpdate();
         return 1;
     }
     return 0;

@@ -18,8 +18,8 @@
 #include "tests/terminal/support/program_run.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_update.h"
 #include "ui/main_dialog.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(BesideTest, TheFlasherAndTheProbeLeaveTheWindowsUnitAloneAndItsUpdateSucc
 
     // The window's own conversation goes on as if nobody had come by.
     clock.onPause = nullptr;
-    const UpdateOutcome outcome = runUpdate();
+    const UpdateOutcome outcome = runDialogUpdate();
     EXPECT_EQ(outcome.result, UpdateResult::succeeded);
     EXPECT_EQ(window.text(control::hintBox), message(msg::updateSucceeded));
     EXPECT_EQ(unit_.blocksWritten(), outcome.blocksTotal);

@@ -12,8 +12,8 @@
 #include "tests/core/support/update_figures.h"
 #include "ui/connection_state.h"
 #include "ui/control_ids.h"
+#include "ui/dialog_update.h"
 #include "ui/main_dialog.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(EventsDuringWaitsTest, DuringThePausesNothingActsAndTheUpdateSucceeds) {
     const std::uint32_t opensBefore = unit.opens;
     ServingClock serving;
     useClock(&serving);
-    runUpdate();
+    runDialogUpdate();
     useClock(&clock);
 
     expectNothingActedUpon(opensBefore);
@@ -102,7 +102,7 @@ TEST_F(EventsDuringWaitsTest, DuringASlowReplyNothingActsAndTheTimeoutIsReported
     SimulatedTime replyTime;
     sim.waitOutReplyTimeout = true;
     sim.replyWaitTimer = &replyTime;
-    runUpdate();
+    runDialogUpdate();
 
     // The whole bounded wait was served, in slices no longer than the keeper's interval.
     EXPECT_GE(restless.servings, static_cast<int>(replyTimeoutMs / keepAliveIntervalMs));

@@ -9,14 +9,15 @@
 #include "resources/dialog_template.h"
 #include "ui/control_ids.h"
 #include "ui/device_broadcast.h"
-#include "ui/main_dialog.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/named_node.h"
 #include "ui/terminal/status_texts.h"
 #include "ui/terminal/summary_line.h"
 #include "ui/terminal/terminal_texts.h"
+#include "update/failure_text.h"
 #include "update/firmware_image.h"
+#include "update/image_streaming.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -47,19 +48,21 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
       pace_(clock, timer),
       bar_(console.err, console.errIsTerminal, pace_),
       confirmation_(console, options.yes, options.force),
-      port_(console, confirmation_, bar_) {
+      port_(console, bar_) {
     useWindowPort(&port_);
     useWindowKeeper(&keeper_);
     useClock(&pace_);
     pace_.onPause = [this] {
-        char16_t title[messageBufferSize];
-        loadMessage(msg::progressTitle, title, messageBufferSize);
-        bar_.begin(title, lastUpdateOutcome().blocksTotal);
+        bar_.begin(progressTitle(), blocksTotal_);
         whileUpdateWaits();
     };
     // An affirmative answer may be the last before the first command: the update's pace starts,
     // and a signal is told about from then on, unless a question still comes to cancel at.
-    confirmation_.onConfirmed = [this] { pace_.begin(loadFirmwareImage().length); };
+    confirmation_.onConfirmed = [this] {
+        const std::uint32_t imageLength = loadFirmwareImage().length;
+        blocksTotal_ = imageBlocks(imageLength);
+        pace_.begin(imageLength);
+    };
     // The generic labels the window sets at start; the unit label becomes the unit's name.
     char16_t label[messageBufferSize];
     const std::pair<int, MessageId> labels[] = {{control::unitLabel, msg::unitLabel},
@@ -149,18 +152,18 @@ UpdateEnd FlashSession::update() {
     noticeShown_ = false;
     bar_.reset();
 
-    handleDialogCommand(control::updateButton);
+    const UpdateOutcome outcome = runUpdate(confirmation_, bar_);
     bar_.finish();
     pace_.end();
     waitingAnnounced_ = false;
 
     if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
-    const UpdateOutcome& outcome = lastUpdateOutcome();
     if (outcome.result == UpdateResult::notConfirmed) {
         printRefusal(confirmation_.refusal());
         return UpdateEnd::notConfirmed;
     }
     const bool succeeded = outcome.result == UpdateResult::succeeded;
+    if (!succeeded) printFailure(outcome);
     // What the window says now: the success, or its advice after the failure box.
     console_.err << catalogueLines(succeeded ? msg::updateSucceeded : msg::updateFailedHint) << "\n";
     console_.err.flush();
@@ -237,6 +240,13 @@ void FlashSession::printRefusal(Refusal refusal) {
     if (refusal == Refusal::noTerminal) why = TerminalText::noTerminalToAsk;
     if (refusal == Refusal::needsForce) why = TerminalText::reflashNeedsForce;
     console_.err << terminalText(why) << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::printFailure(const UpdateOutcome& outcome) {
+    char16_t text[messageBufferSize];
+    formatFailureText(outcome, text, messageBufferSize);
+    console_.err << catalogueLines(msg::updateFailedCaption) << "\n" << terminalLines(text) << "\n";
     console_.err.flush();
 }
 

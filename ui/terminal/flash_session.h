@@ -1,6 +1,6 @@
 // The main dialog on a terminal: discovery presented by the window's own logic, what it came to
-// printed where a terminal user reads it, and the Update button pressed for the user, with the
-// questions, the progress bar and the pace of the update around it. What is printed and how a
+// printed where a terminal user reads it, and the update run with the terminal's questions,
+// its progress bar and the pace of the update around it. What is printed and how a
 // run ends follow from the outcomes as values, never from the texts the window was given.
 // Everything it installs (window port, keeper, clock) is put back when it ends.
 #pragma once
@@ -17,6 +17,7 @@
 #include "ui/terminal/progress_bar.h"
 #include "ui/terminal/terminal_window_port.h"
 #include "ui/terminal/update_pace.h"
+#include "update/update_outcome.h"
 
 enum class UpdateEnd {
     succeeded,
@@ -79,6 +80,8 @@ private:
     void printIdentification();
     void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
+    // What the window's error box says of a failed update.
+    void printFailure(const UpdateOutcome& outcome);
 
     Console& console_;
     std::string device_;
@@ -88,6 +91,8 @@ private:
     Confirmation confirmation_;
     TerminalWindowPort port_;
     Keeper keeper_{*this};
+    // The blocks of the image the update in hand sends, known from its confirmation on.
+    std::uint32_t blocksTotal_ = 0;
     bool instructionsShown_ = false;
     bool noticeShown_ = false;
     bool waitingAnnounced_ = false;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "update/update_procedure.h"
-
 std::u16string TerminalWindowPort::controlText(int controlId) const {
     const auto found = texts_.find(controlId);
     return found == texts_.end() ? std::u16string() : found->second;
@@ -34,24 +32,11 @@ void TerminalWindowPort::enableControl(int controlId, bool enabled) { enabled_[c
 BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon) {
     const std::u16string boxText = text != nullptr ? text : u"";
     const std::u16string boxCaption = caption != nullptr ? caption : u"";
-    if (buttons != BoxButtons::Ok) return confirmation_.ask(boxText, boxCaption, buttons);
-    // A failure comes while the bar may be drawn: the box goes below it.
+    // A box may come while the bar is drawn: it goes below it.
     bar_.finish();
     console_.err << terminalLines(boxCaption) << "\n" << terminalLines(boxText) << "\n";
     console_.err.flush();
-    return BoxAnswer::Ok;
-}
-
-WindowRef TerminalWindowPort::createProgressWindow(const char16_t* title, std::int32_t, std::int32_t, std::int32_t,
-                                                   std::int32_t) {
-    bar_.begin(title != nullptr ? title : u"", lastUpdateOutcome().blocksTotal);
-    return progressRef;
-}
-
-void TerminalWindowPort::setProgressPosition(WindowRef progress, int percent) {
-    if (progress == progressRef) bar_.show(percent, lastUpdateOutcome().blocksSent);
-}
-
-void TerminalWindowPort::destroyWindow(WindowRef window) {
-    if (window == progressRef) bar_.finish();
+    // The update asks its questions through the terminal's own; one asked here is not answered yes.
+    if (buttons == BoxButtons::YesNo) return BoxAnswer::No;
+    return buttons == BoxButtons::OkCancel ? BoxAnswer::Cancel : BoxAnswer::Ok;
 }

@@ -1,20 +1,19 @@
-// The window port on a terminal. The main dialog's controls are kept as texts for the program
-// to print where the terminal flow needs them; boxes with a question go to the confirmation,
-// the others are printed on the error stream; the progress window is the progress bar, which
-// takes the blocks from the running update's outcome.
+// The window port on a terminal, for the dialog's presentation of each discovery that the
+// terminal still runs: the main dialog's controls are kept as texts for the program to print
+// where the terminal flow needs them, and boxes are printed on the error stream. The update's
+// questions and progress do not come this way: they go to the terminal's own ports.
 #pragma once
 
 #include <map>
 #include <string>
 
-#include "ui/terminal/confirmation.h"
+#include "ui/terminal/console.h"
 #include "ui/terminal/progress_bar.h"
 #include "ui/window_port.h"
 
 class TerminalWindowPort final : public WindowPort {
 public:
-    TerminalWindowPort(Console& console, Confirmation& confirmation, ProgressBar& bar)
-        : console_(console), confirmation_(confirmation), bar_(bar) {}
+    TerminalWindowPort(Console& console, ProgressBar& bar) : console_(console), bar_(bar) {}
 
     std::u16string controlText(int controlId) const;
     bool controlEnabled(int controlId) const;
@@ -34,10 +33,12 @@ public:
     WindowRef foregroundWindow() override { return 0; }
     void raiseWindow(WindowRef) override {}
     void showWindow(WindowRef) override {}
-    WindowRef createProgressWindow(const char16_t* title, std::int32_t x, std::int32_t y, std::int32_t width,
-                                   std::int32_t height) override;
-    void setProgressPosition(WindowRef progress, int percent) override;
-    void destroyWindow(WindowRef window) override;
+    // The update tells the bar itself how far it has gone.
+    WindowRef createProgressWindow(const char16_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
+        return 0;
+    }
+    void setProgressPosition(WindowRef, int) override {}
+    void destroyWindow(WindowRef) override {}
     // The terminal program follows device events itself.
     bool registerDeviceNotifications() override { return true; }
     void unregisterDeviceNotifications() override {}
@@ -48,10 +49,8 @@ public:
 
 private:
     static constexpr WindowRef dialogRef = 1;
-    static constexpr WindowRef progressRef = 2;
 
     Console& console_;
-    Confirmation& confirmation_;
     ProgressBar& bar_;
     std::map<int, std::u16string> texts_;
     std::map<int, bool> enabled_;
