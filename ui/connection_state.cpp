@@ -1,6 +1,5 @@
 #include "ui/connection_state.h"
 
-#include <cstddef>
 #include <memory>
 
 #include "base/wide_text.h"
@@ -10,7 +9,6 @@
 #include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
-#include "ui/device_broadcast.h"
 #include "ui/window_port.h"
 
 namespace {
@@ -26,16 +24,6 @@ std::u16string unitInUsePath;
 // The three version fields and their labels are always greyed or shown together, in this order.
 constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
                                    control::unitLabel,        control::bootloaderLabel,        control::escLabel};
-
-// The interface path starts 28 bytes into the broadcast header.
-const char16_t* broadcastPath(const void* header) {
-    return reinterpret_cast<const char16_t*>(static_cast<const std::uint8_t*>(header) +
-                                             offsetof(DeviceInterfaceBroadcast, name));
-}
-
-bool isInterfaceBroadcast(const void* header) {
-    return header != nullptr && static_cast<const DeviceInterfaceBroadcast*>(header)->deviceType == deviceTypeInterface;
-}
 
 // Replaces the hint with the status message and a blank line, then appends the instructions.
 void showStatusWithInstructions(MessageId status) {
@@ -178,26 +166,21 @@ void forgetHeldUnit() {
     windowPort().stopClaimRetry();
 }
 
-int handleDeviceChange(std::uint32_t eventCode, const void* header) {
+void handleDeviceChange(const DeviceEvent& event) {
     // Delivered while a wait of the link serves the window (during the update, or a discovery
-    // already running): answered, but nothing is done in the middle of that work.
-    if (servingWindowFromWait()) return eventCode == deviceArrival || eventCode == deviceRemoveComplete ? 1 : 0;
-    if (eventCode == deviceArrival) {
+    // already running): nothing is done in the middle of that work.
+    if (servingWindowFromWait()) return;
+    if (event.change == DeviceChange::arrived) {
         // Any HID interface arriving may be a unit: a full discovery, but only while none is open.
-        if (isInterfaceBroadcast(header) && !unitIsOpen(unitConnection)) evaluateConnectionState(false);
-        return 1;
+        if (!unitIsOpen(unitConnection)) evaluateConnectionState(false);
+        return;
     }
-    if (eventCode == deviceRemoveComplete) {
-        if (!isInterfaceBroadcast(header) || !unitIsOpen(unitConnection)) return 1;
-        if (!equalIgnoringAsciiCase(unitConnection.devicePath, broadcastPath(header))) return 1;
-        resetConnection(unitConnection);
-        windowPort().enableControl(control::updateButton, false);
-        refreshVersionFields();
-        showStatusWithInstructions(msg::unitRemoved);
-        announceHint();
-        return 1;
-    }
-    return 0;
+    if (!unitIsOpen(unitConnection) || !equalIgnoringAsciiCase(unitConnection.devicePath, event.path.c_str())) return;
+    resetConnection(unitConnection);
+    windowPort().enableControl(control::updateButton, false);
+    refreshVersionFields();
+    showStatusWithInstructions(msg::unitRemoved);
+    announceHint();
 }
 
 void refreshVersionFields() {

@@ -8,6 +8,7 @@
 
 #include "link/discovery.h"
 #include "link/unit_connection.h"
+#include "ui/device_event.h"
 
 // The rows of the decision table, a unit that this user may not open, and a unit that another
 // program holds: the last two shown in place of the first row when discovery came back without
@@ -41,8 +42,10 @@ void retryHeldUnit();
 const std::u16string& heldUnitPath();
 // Stops trying a held unit again (the dialog closes).
 void forgetHeldUnit();
-// 1 for arrival and removal-complete, 0 for every other event.
-int handleDeviceChange(std::uint32_t eventCode, const void* header);
+// An arrival runs discovery while no unit is open; the removal of the open unit (its path in
+// any letter case) closes it and says so. Nothing is done while a wait of the link serves the
+// window.
+void handleDeviceChange(const DeviceEvent& event);
 void refreshVersionFields();
 void appendHint(const char16_t* text, int controlId);
 // Has the hint box's new text read out by assistive technology, once the window shows the new

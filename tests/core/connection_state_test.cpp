@@ -353,8 +353,6 @@ TEST_F(ConnectionStateTest, DeviceChangesThatChangeNothing) {
         EXPECT_EQ(deliver(c.event, c.path, c.deviceType), c.returned) << c.name;
         EXPECT_TRUE(unitIsOpen(unitConnection)) << c.name;
     }
-    EXPECT_EQ(handleDeviceChange(0x8000, nullptr), 1);
-    EXPECT_EQ(handleDeviceChange(0x8004, nullptr), 1);
     EXPECT_TRUE(window.calls.empty());
     EXPECT_EQ(sim.requests().size(), requestsBefore);
     EXPECT_EQ(unit.openAttempts, 1u);

@@ -26,7 +26,7 @@ public:
     void hold(bool held) override { monitor_.hold(held); }
 
 private:
-    UdevMonitor monitor_{[](std::uint32_t eventCode, const void* header) { handleDeviceChange(eventCode, header); }};
+    UdevMonitor monitor_{[](const DeviceEvent& event) { handleDeviceChange(event); }};
 };
 
 }  // namespace

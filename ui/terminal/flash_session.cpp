@@ -8,7 +8,6 @@
 #include "link/discovery.h"
 #include "resources/dialog_template.h"
 #include "ui/control_ids.h"
-#include "ui/device_broadcast.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/named_node.h"
@@ -137,9 +136,8 @@ std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
 
 std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
     // As in the window, an arrival leads to a discovery only while no unit is open.
-    if (event.code == deviceArrival) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
-    const auto broadcast = makeDeviceBroadcast(event.path);
-    handleDeviceChange(event.code, broadcast.data());
+    if (event.change == DeviceChange::arrived) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
+    handleDeviceChange(event);
     return std::nullopt;
 }
 
