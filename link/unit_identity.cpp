@@ -25,6 +25,16 @@ void formatVersion(std::uint32_t version, char16_t* buffer, int capacity) {
     appendDecimal(buffer, capacity, version & 0xFF);
 }
 
+UnitSnapshot snapshotOf(const UnitConnection& connection) {
+    UnitSnapshot unit;
+    unit.productId = connection.productId;
+    unit.unitFirmwareVersion = shownUnitVersion(connection.unitFirmwareVersion);
+    unit.escTypeCode = escTypeCode(connection);
+    unit.escBootloaderVersion = escBootloaderVersion(connection);
+    unit.escFirmwareVersion = escFirmwareVersion(connection);
+    return unit;
+}
+
 std::string versionText(std::uint32_t version) {
     char16_t text[versionBufferSize];
     formatVersion(version, text, versionBufferSize);

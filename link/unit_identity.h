@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/unit_connection.h"
+
 // The ESC's firmware version when it holds no firmware (an erased or half-written flash).
 constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 
@@ -17,3 +19,15 @@ std::uint32_t shownUnitVersion(std::uint32_t reported);
 void formatVersion(std::uint32_t version, char16_t* buffer, int capacity);
 // The same as UTF-8, for lines that are printed or written to a file.
 std::string versionText(std::uint32_t version);
+
+// What the unit and the ESC behind it say of themselves, as values.
+struct UnitSnapshot {
+    std::uint16_t productId = 0;
+    std::uint32_t unitFirmwareVersion = 0;  // as the version field shows it (shownUnitVersion)
+    std::uint32_t escTypeCode = 0;
+    std::uint32_t escBootloaderVersion = 0;
+    std::uint16_t escFirmwareVersion = 0;  // noFirmwareVersion: no firmware
+};
+
+// What the open unit's record says now.
+UnitSnapshot snapshotOf(const UnitConnection& connection);

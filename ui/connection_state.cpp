@@ -9,14 +9,13 @@
 #include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
+#include "ui/version_fields.h"
 #include "ui/window_port.h"
 
 namespace {
 
 constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
-constexpr char16_t noFirmwareText[] = u"----------";
-constexpr int versionBufferSize = 32;
 
 // The unit another program holds, while the dialog says so and tries it again.
 std::u16string unitInUsePath;
@@ -195,24 +194,11 @@ void refreshVersionFields() {
     }
     for (int id : versionControls) window.enableControl(id, true);
 
-    char16_t text[versionBufferSize];
-    formatVersion(shownUnitVersion(unitConnection.unitFirmwareVersion), text, versionBufferSize);
-    window.setControlText(control::unitVersionField, text);
-
-    formatVersion(escBootloaderVersion(unitConnection), text, versionBufferSize);
-    window.setControlText(control::bootloaderVersionField, text);
-
-    const std::uint16_t escVersion = escFirmwareVersion(unitConnection);
-    if (escVersion == noFirmwareVersion) {
-        window.setControlText(control::escVersionField, noFirmwareText);
-    } else {
-        formatVersion(escVersion, text, versionBufferSize);
-        window.setControlText(control::escVersionField, text);
-    }
-
-    // Only a unit of the table is ever opened; the TUNE-CUBE's name stands for any other.
-    const UnitModel* model = findUnitModel(unitVendorId, unitConnection.productId);
-    window.setControlText(control::unitLabel, model != nullptr ? model->name : unitModels[1].name);
+    const VersionFieldTexts texts = versionFieldTexts(snapshotOf(unitConnection));
+    window.setControlText(control::unitVersionField, texts.unitVersion.c_str());
+    window.setControlText(control::bootloaderVersionField, texts.bootloaderVersion.c_str());
+    window.setControlText(control::escVersionField, texts.escVersion.c_str());
+    window.setControlText(control::unitLabel, texts.unitName.c_str());
 }
 
 void appendHint(const char16_t* text, int controlId) {

@@ -21,16 +21,6 @@ constexpr std::uint32_t lockReset = 0;
 constexpr std::uint32_t flashWritable = 0;
 constexpr std::uint32_t flashProtected = 1;
 
-UnitSnapshot snapshotOf(const UnitConnection& connection) {
-    UnitSnapshot unit;
-    unit.productId = connection.productId;
-    unit.unitFirmwareVersion = shownUnitVersion(connection.unitFirmwareVersion);
-    unit.escTypeCode = escTypeCode(connection);
-    unit.escBootloaderVersion = escBootloaderVersion(connection);
-    unit.escFirmwareVersion = escFirmwareVersion(connection);
-    return unit;
-}
-
 // Whether the open unit's interface is still present; asked only after a step failed.
 bool unitStillPresent() {
     if (!unitIsOpen(unitConnection) || unitConnection.devicePath == nullptr) return false;

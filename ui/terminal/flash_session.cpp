@@ -14,14 +14,13 @@
 #include "ui/terminal/status_texts.h"
 #include "ui/terminal/summary_line.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/version_fields.h"
 #include "update/failure_text.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
 #include "update/update_procedure.h"
 
 namespace {
-
-std::string text(const TerminalWindowPort& port, int controlId) { return terminalLines(port.controlText(controlId)); }
 
 // The version group box's caption, as the dialog template has it.
 std::string versionGroupCaption() {
@@ -62,15 +61,6 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
         blocksTotal_ = imageBlocks(imageLength);
         pace_.begin(imageLength);
     };
-    // The generic labels the window sets at start; the unit label becomes the unit's name.
-    char16_t label[messageBufferSize];
-    const std::pair<int, MessageId> labels[] = {{control::unitLabel, msg::unitLabel},
-                                                {control::bootloaderLabel, msg::bootloaderLabel},
-                                                {control::escLabel, msg::escLabel}};
-    for (const auto& [controlId, message] : labels) {
-        loadMessage(message, label, messageBufferSize);
-        port_.setControlText(controlId, label);
-    }
 }
 
 FlashSession::~FlashSession() {
@@ -101,15 +91,13 @@ std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() {
 
 std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, const DiscoveryNotes& notes,
                                                        bool firstEvaluation) {
-    // What the window's version fields would show of the unit, before a non-ready outcome
-    // closes it again.
-    if (discovery == resultOk) {
-        refreshVersionFields();
-        printIdentification();
-    }
+    // What the window's version fields would show of the unit, read from the record before a
+    // non-ready outcome closes it again.
+    if (discovery == resultOk) printIdentification(snapshotOf(unitConnection));
     std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
     if (!shown) return shown;
     waitingAnnounced_ = false;
+    updateOffered_ = *shown == ConnectionOutcome::Ready;
     if (*shown == ConnectionOutcome::UnitInUse) {
         // The window's text speaks of the window: the terminal names the node instead.
         if (heldUnitNamed_ == notes.unitInUsePath) return shown;
@@ -141,9 +129,7 @@ std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) 
     return std::nullopt;
 }
 
-bool FlashSession::updateOffered() const {
-    return unitIsOpen(unitConnection) && port_.controlEnabled(control::updateButton);
-}
+bool FlashSession::updateOffered() const { return unitIsOpen(unitConnection) && updateOffered_; }
 
 UpdateEnd FlashSession::update() {
     confirmation_.reset();
@@ -151,6 +137,8 @@ UpdateEnd FlashSession::update() {
     bar_.reset();
 
     const UpdateOutcome outcome = runUpdate(confirmation_, bar_);
+    // As in the window: a declined update may be asked for again, an update that ran may not.
+    if (outcome.result != UpdateResult::notConfirmed) updateOffered_ = false;
     bar_.finish();
     pace_.end();
     waitingAnnounced_ = false;
@@ -207,17 +195,18 @@ void FlashSession::noticeInterruption() {
     bar_.redraw();
 }
 
-void FlashSession::printIdentification() {
-    const std::pair<int, int> rows[] = {{control::unitLabel, control::unitVersionField},
-                                        {control::bootloaderLabel, control::bootloaderVersionField},
-                                        {control::escLabel, control::escVersionField}};
+void FlashSession::printIdentification(const UnitSnapshot& unit) {
+    // The rows of the version group: the unit's name, then the generic labels of the others.
+    const VersionFieldTexts fields = versionFieldTexts(unit);
+    const std::pair<std::string, std::string> rows[] = {
+        {terminalLines(fields.unitName), terminalLines(fields.unitVersion)},
+        {catalogueLines(msg::bootloaderLabel), terminalLines(fields.bootloaderVersion)},
+        {catalogueLines(msg::escLabel), terminalLines(fields.escVersion)}};
     std::size_t width = 0;
-    for (const auto& [label, field] : rows) width = std::max(width, shownWidth(text(port_, label)));
+    for (const auto& [label, field] : rows) width = std::max(width, shownWidth(label));
     console_.err << versionGroupCaption() << "\n";
-    for (const auto& [label, field] : rows) {
-        const std::string name = text(port_, label);
-        console_.err << "  " << name << std::string(width - shownWidth(name) + 2, ' ') << text(port_, field) << "\n";
-    }
+    for (const auto& [label, field] : rows)
+        console_.err << "  " << label << std::string(width - shownWidth(label) + 2, ' ') << field << "\n";
     console_.err.flush();
 }
 

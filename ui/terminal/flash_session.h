@@ -47,7 +47,7 @@ public:
     std::optional<ConnectionOutcome> retryHeldUnit();
     // A unit plugged in or pulled out while waiting, followed as the window follows it.
     std::optional<ConnectionOutcome> follow(const DeviceEvent& event);
-    // Whether the window would let Update be pressed now.
+    // Whether the window would let Update be pressed now: a ready unit, not yet updated.
     bool updateOffered() const;
     // Presses Update: the questions, the update, its outcome and its summary line.
     UpdateEnd update();
@@ -77,7 +77,7 @@ private:
     // The node named with --device, when discovery found no unit there: told in one line.
     // Returns the outcome it stands for, or nothing when it is a unit after all.
     std::optional<ConnectionOutcome> presentNamedNode();
-    void printIdentification();
+    void printIdentification(const UnitSnapshot& unit);
     void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
     // What the window's error box says of a failed update.
@@ -96,6 +96,8 @@ private:
     bool instructionsShown_ = false;
     bool noticeShown_ = false;
     bool waitingAnnounced_ = false;
+    // The last status shown was ready, and no update has run since.
+    bool updateOffered_ = false;
     // The node of the held unit last named; empty while no such unit is shown.
     std::u16string heldUnitNamed_;
 };

@@ -7,11 +7,6 @@ std::u16string TerminalWindowPort::controlText(int controlId) const {
     return found == texts_.end() ? std::u16string() : found->second;
 }
 
-bool TerminalWindowPort::controlEnabled(int controlId) const {
-    const auto found = enabled_.find(controlId);
-    return found != enabled_.end() && found->second;
-}
-
 void TerminalWindowPort::setControlText(int controlId, const char16_t* text) {
     texts_[controlId] = text != nullptr ? text : u"";
 }
@@ -26,8 +21,6 @@ int TerminalWindowPort::getControlText(int controlId, char16_t* buffer, int capa
     buffer[copied] = u'\0';
     return copied;
 }
-
-void TerminalWindowPort::enableControl(int controlId, bool enabled) { enabled_[controlId] = enabled; }
 
 BoxAnswer TerminalWindowPort::messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon) {
     const std::u16string boxText = text != nullptr ? text : u"";

@@ -1,7 +1,7 @@
 // The window port on a terminal, for the dialog's presentation of each discovery that the
-// terminal still runs: the main dialog's controls are kept as texts for the program to print
-// where the terminal flow needs them, and boxes are printed on the error stream. The update's
-// questions and progress do not come this way: they go to the terminal's own ports.
+// terminal still runs: the hint box's text is kept for the presentation, which appends to it,
+// and boxes are printed on the error stream. The terminal prints what it shows from values,
+// never from these texts; the update's questions and progress go to its own ports.
 #pragma once
 
 #include <map>
@@ -15,15 +15,13 @@ class TerminalWindowPort final : public WindowPort {
 public:
     TerminalWindowPort(Console& console, ProgressBar& bar) : console_(console), bar_(bar) {}
 
-    std::u16string controlText(int controlId) const;
-    bool controlEnabled(int controlId) const;
-
     void setControlText(int controlId, const char16_t* text) override;
     // The terminal prints every status as it comes: there is nothing more to announce.
     void announceControlText(int) override {}
     int controlTextLength(int controlId) override;
     int getControlText(int controlId, char16_t* buffer, int capacity) override;
-    void enableControl(int controlId, bool enabled) override;
+    // Whether an update is offered the terminal knows from the status it showed.
+    void enableControl(int, bool) override {}
     // A terminal has no title bar.
     void setDialogTitle(const char16_t*) override {}
     BoxAnswer messageBox(const char16_t* text, const char16_t* caption, BoxButtons buttons, BoxIcon icon) override;
@@ -50,8 +48,9 @@ public:
 private:
     static constexpr WindowRef dialogRef = 1;
 
+    std::u16string controlText(int controlId) const;
+
     Console& console_;
     ProgressBar& bar_;
     std::map<int, std::u16string> texts_;
-    std::map<int, bool> enabled_;
 };
