@@ -142,22 +142,25 @@ SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds) {
 }
 
 UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing) {
-    return measureWholeUpdate(window, runDialogUpdate, pausing);
+    AnsweringWindow answering(window);
+    useWindowPort(&answering);
+    const UpdateTiming timing = measureWholeUpdate([] { evaluateConnectionState(true); }, runDialogUpdate, pausing);
+    useWindowPort(nullptr);
+    return timing;
 }
 
-UpdateTiming measureWholeUpdate(WindowPort& window, const std::function<UpdateOutcome()>& update, Clock& pausing) {
+UpdateTiming measureWholeUpdate(const std::function<void()>& discover, const std::function<UpdateOutcome()>& update,
+                                Clock& pausing) {
     SimTransport sim;
     sim.logReports = false;
     sim.addUnit(u"/dev/hidraw-bench", SimUnitConfig{});
     TimingTransport transport(sim);
     SummingClock clock(transport, pausing);
-    AnsweringWindow answering(window);
     emptyConnection(unitConnection);
     useHidTransport(&transport);
-    useWindowPort(&answering);
     useClock(&clock);
 
-    evaluateConnectionState(true);
+    discover();
     transport.requests = 0;
     transport.unitMs = 0;
     transport.smallestGapMs = -1;

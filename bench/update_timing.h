@@ -28,8 +28,10 @@ struct UpdateTiming {
 // keeper, if any, is the caller's; the pauses go through `pausing` (a front end's own clock
 // around the waiting one, say).
 UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing = waitingClock());
-// The same with the update run by `update`, as a front end with ports of its own runs it.
-UpdateTiming measureWholeUpdate(WindowPort& window, const std::function<UpdateOutcome()>& update, Clock& pausing);
+// The same without a window: the unit found by `discover` and the update run by `update`, as a
+// front end with ports of its own runs them.
+UpdateTiming measureWholeUpdate(const std::function<void()>& discover, const std::function<UpdateOutcome()>& update,
+                                Clock& pausing);
 
 // How late the machine wakes a thread from a plain sleep, with no program around it: the part
 // of the overrun that no program can avoid here.

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "base/wide_text.h"
-#include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/keep_alive.h"
 #include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/control_ids.h"
+#include "ui/unit_session.h"
 #include "ui/version_fields.h"
 #include "ui/window_port.h"
 
@@ -17,8 +17,8 @@ namespace {
 constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
 
-// The unit another program holds, while the dialog says so and tries it again.
-std::u16string unitInUsePath;
+// The dialog's unit: what is open, and the unit another program holds while the dialog says so.
+UnitSession session;
 
 // The three version fields and their labels are always greyed or shown together, in this order.
 constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
@@ -36,61 +36,59 @@ void showStatusWithInstructions(MessageId status) {
 
 void showIncompatibleEscBox() {
     char16_t caption[messageBufferSize];
-    char16_t format[messageBufferSize];
     char16_t text[messageBufferSize];
-    loadMessage(msg::incompatibleCaption, caption, messageBufferSize);
-    loadMessage(msg::incompatibleText, format, messageBufferSize);
-    formatMessageText(text, messageBufferSize, format, escModelName);
+    formatIncompatibleEscBox(caption, text, messageBufferSize);
     windowPort().messageBox(text, caption, BoxButtons::Ok, BoxIcon::Information);
 }
 
-// Every outcome but ready: nothing stays open, and the user is told why and what to do.
-void applyNotReady(MessageId status, bool incompatibleEsc) {
-    forgetHeldUnit();
-    windowPort().enableControl(control::updateButton, false);
-    resetConnection(unitConnection);
-    // The record is already empty while the box is open, so a removal delivered meanwhile is
-    // ignored and an arrival is evaluated in full.
-    if (incompatibleEsc) showIncompatibleEscBox();
-    showStatusWithInstructions(status);
-    refreshVersionFields();
-    announceHint();
-}
-
-// Another program talks to the unit: said plainly, nothing is sent, and the unit is tried again
-// until this program has it. The same status again is not shown (nor announced) anew.
-void applyUnitInUse(const std::u16string& path) {
-    windowPort().enableControl(control::updateButton, false);
-    resetConnection(unitConnection);
-    if (!unitInUsePath.empty() && unitInUsePath == path) return;
-    unitInUsePath = path;
+// Another program talks to the unit: said plainly, and the unit is tried again until this
+// program has it. The same status again is not shown (nor announced) anew.
+void showUnitInUse(const UnitStatus& status) {
+    WindowPort& window = windowPort();
+    window.enableControl(control::updateButton, false);
+    if (status.heldUnitAgain) return;
     char16_t text[messageBufferSize];
     loadMessage(msg::unitInUse, text, messageBufferSize);
-    windowPort().setControlText(control::hintBox, text);
+    window.setControlText(control::hintBox, text);
     refreshVersionFields();
     announceHint();
-    windowPort().startClaimRetry(claimRetryIntervalMs);
+    window.startClaimRetry(claimRetryIntervalMs);
 }
 
-void applyReady() {
-    forgetHeldUnit();
+void showReady() {
+    WindowPort& window = windowPort();
     char16_t text[messageBufferSize];
     loadMessage(msg::ready, text, messageBufferSize);
-    windowPort().setControlText(control::hintBox, text);
-    windowPort().enableControl(control::updateButton, true);
+    window.setControlText(control::hintBox, text);
+    window.enableControl(control::updateButton, true);
     refreshVersionFields();
     announceHint();
+}
+
+// Every outcome but ready: the user is told why and what to do. The record is already empty
+// while the incompatible ESC's box is open.
+void showNotReady(ConnectionOutcome outcome) {
+    windowPort().enableControl(control::updateButton, false);
+    if (outcome == ConnectionOutcome::IncompatibleEsc) showIncompatibleEscBox();
+    showStatusWithInstructions(statusMessageFor(outcome));
+    refreshVersionFields();
+    announceHint();
+}
+
+void showStatus(const UnitStatus& status) {
+    if (status.outcome == ConnectionOutcome::UnitInUse) {
+        showUnitInUse(status);
+        return;
+    }
+    if (status.claimRetryEnded) windowPort().stopClaimRetry();
+    if (status.outcome == ConnectionOutcome::Ready) {
+        showReady();
+    } else {
+        showNotReady(status.outcome);
+    }
 }
 
 }  // namespace
-
-ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection) {
-    if (discoveryResult != resultOk) return ConnectionOutcome::NoUnit;
-    if (connection.unitBootMode != 0) return ConnectionOutcome::WrongUnitMode;
-    if (connection.escLinkState != escLinkReady) return ConnectionOutcome::NoUpdatableEsc;
-    if (findAcceptedEsc(escTypeCode(connection)) == nullptr) return ConnectionOutcome::IncompatibleEsc;
-    return ConnectionOutcome::Ready;
-}
 
 std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
     DiscoveryNotes notes;
@@ -100,69 +98,31 @@ std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
 
 std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
                                                   bool firstEvaluation) {
-    if (discoveryResult != resultOk) {
-        // A unit that another program holds is a status of its own, also at an arrival.
-        if (!unitIsOpen(unitConnection) && notes.unitInUse) {
-            applyUnitInUse(notes.unitInUsePath);
-            return ConnectionOutcome::UnitInUse;
-        }
-        // A unit that is present but closed to this user is worth saying, whenever discovery
-        // comes back without one; a unit it did open keeps the ordinary handling.
-        if (!unitIsOpen(unitConnection) && notes.unitClosedToUser) {
-            applyNotReady(msg::unitNotPermitted, false);
-            return ConnectionOutcome::UnitNotPermitted;
-        }
-        // At an arrival a failed discovery is silent: the record stays as discovery left it.
-        if (!firstEvaluation) return std::nullopt;
-    }
-    const ConnectionOutcome outcome = decideConnectionOutcome(discoveryResult, unitConnection);
-    switch (outcome) {
-        case ConnectionOutcome::NoUnit:
-            applyNotReady(msg::noUnit, false);
-            break;
-        case ConnectionOutcome::WrongUnitMode:
-            applyNotReady(msg::wrongUnitMode, false);
-            break;
-        case ConnectionOutcome::NoUpdatableEsc:
-            applyNotReady(msg::noUpdatableEsc, false);
-            break;
-        case ConnectionOutcome::IncompatibleEsc:
-            applyNotReady(msg::incompatibleEsc, true);
-            break;
-        case ConnectionOutcome::Ready:
-            applyReady();
-            break;
-        case ConnectionOutcome::UnitNotPermitted:
-        case ConnectionOutcome::UnitInUse:
-            // Never decided by the table; told above.
-            break;
-    }
-    return outcome;
+    const std::optional<UnitStatus> status = session.takeDiscovery(discoveryResult, notes, firstEvaluation);
+    if (!status) return std::nullopt;
+    showStatus(*status);
+    return status->outcome;
 }
 
 void retryHeldUnit() {
     // A tick inside a wait of the link (the update, a discovery) or inside another tick's
     // discovery acts on nothing.
     if (servingWindowFromWait()) return;
-    if (unitInUsePath.empty() || unitIsOpen(unitConnection)) {
+    if (session.heldUnitPath().empty() || unitIsOpen(unitConnection)) {
         forgetHeldUnit();
         return;
     }
+    CommandResult result = resultOk;
     DiscoveryNotes notes;
-    const std::u16string path = unitInUsePath;
-    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
-    if (notes.unitInUse) return;  // still held: the status stands
-    forgetHeldUnit();
-    // The unit was gone or failed to answer: said as at the start, not left standing silently.
+    if (!session.tryHeldUnitAgain(result, notes)) return;
+    windowPort().stopClaimRetry();
     presentDiscovery(result, notes, true);
 }
 
-const std::u16string& heldUnitPath() { return unitInUsePath; }
+const std::u16string& heldUnitPath() { return session.heldUnitPath(); }
 
 void forgetHeldUnit() {
-    if (unitInUsePath.empty()) return;
-    unitInUsePath.clear();
-    windowPort().stopClaimRetry();
+    if (session.forgetHeldUnit()) windowPort().stopClaimRetry();
 }
 
 void handleDeviceChange(const DeviceEvent& event) {
@@ -174,8 +134,7 @@ void handleDeviceChange(const DeviceEvent& event) {
         if (!unitIsOpen(unitConnection)) evaluateConnectionState(false);
         return;
     }
-    if (!unitIsOpen(unitConnection) || !equalIgnoringAsciiCase(unitConnection.devicePath, event.path.c_str())) return;
-    resetConnection(unitConnection);
+    if (!session.takeRemoval(event.path)) return;
     windowPort().enableControl(control::updateButton, false);
     refreshVersionFields();
     showStatusWithInstructions(msg::unitRemoved);

@@ -1,5 +1,6 @@
-// Turning each discovery into what the main dialog shows, and following device arrival and
-// removal.
+// What the main dialog shows of each discovery and of device arrival and removal: its unit
+// session decides, and this shows the status value it returns with the dialog's controls and
+// boxes.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,7 @@
 #include "link/discovery.h"
 #include "link/unit_connection.h"
 #include "ui/device_event.h"
-
-// The rows of the decision table, a unit that this user may not open, and a unit that another
-// program holds: the last two shown in place of the first row when discovery came back without
-// a unit because of them.
-enum class ConnectionOutcome {
-    NoUnit,
-    WrongUnitMode,
-    NoUpdatableEsc,
-    IncompatibleEsc,
-    Ready,
-    UnitNotPermitted,
-    UnitInUse
-};
-
-// How often a unit that another program holds is tried again.
-constexpr std::uint32_t claimRetryIntervalMs = 1000;
-
-// The decision alone, without the window: the first row of the table that holds.
-ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
+#include "ui/unit_status.h"
 
 // Runs discovery and presents the outcome; firstEvaluation is true at dialog start.
 std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when a folder reaches up the layers: an include from a folder it may not use, or, in
-the link and the update, a control id, a message box or the window port by name.
+the link, the update and the terminal, a control id, a message box or the window port by name.
 
 The layers run one way: base/ below everything; link/ on base/; update/ on the link and the
 texts; ui/ and the programs above them. The library graph test checks the libraries; this
@@ -20,14 +20,19 @@ MAY_INCLUDE = {
     "link": {"base", "link"},
     "sim": {"base", "link", "sim"},
     "update": {"base", "link", "resources", "update"},
+    "ui/terminal": {"base", "link", "resources", "sim", "ui", "update"},
 }
-# What the link and the update never name, wherever such a header moves: they report values
-# and ask through their own ports.
-WINDOW_WORDS = {
-    "link": [r"\bcontrol::", r"\bmessageBox\b", r"\bWindowPort\b", r"\bwindowPort\s*\("],
-    "update": [r"\bcontrol::", r"\bmessageBox\b", r"\bWindowPort\b", r"\bwindowPort\s*\("],
+# Headers a folder never includes although their folder is open to it: the terminal holds the
+# unit through the unit session and shows values, with no window port and no dialog.
+MAY_NOT_INCLUDE = {
+    "ui/terminal": ["ui/window_port.h", "ui/control_ids.h", "ui/connection_state.h", "ui/main_dialog.h",
+                    "ui/dialog_", "ui/qt/", "ui/win32/"],
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
+# What the link, the update and the terminal never name, wherever such a header moves: they
+# report values and ask through their own ports.
+_WINDOW = [r"\bcontrol::", r"\bmessageBox\b", r"\bWindowPort\b", r"\bwindowPort\s*\("]
+WINDOW_WORDS = {"link": _WINDOW, "update": _WINDOW, "ui/terminal": _WINDOW}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(([A-Za-z0-9_]+)/[^"]*)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
@@ -50,8 +55,11 @@ def check(root):
             with open(path, encoding="utf-8", errors="replace") as source:
                 for number, line in enumerate(source, 1):
                     if m := INCLUDE.match(line):
-                        if m.group(1) in top_folders and m.group(1) not in allowed:
-                            violations.append(f"{shown}:{number}: includes {m.group(1)}/, which {folder}/ may not use")
+                        header, top = m.group(1), m.group(2)
+                        if top in top_folders and top not in allowed:
+                            violations.append(f"{shown}:{number}: includes {top}/, which {folder}/ may not use")
+                        elif any(header.startswith(prefix) for prefix in MAY_NOT_INCLUDE.get(folder, [])):
+                            violations.append(f"{shown}:{number}: includes {header}, which {folder}/ never does")
                         continue
                     code = line.split("//", 1)[0]
                     for word in words:
@@ -67,6 +75,8 @@ def self_test():
         "update/quiet.cpp": '#include "link/commands.h"\n// a control::hintBox in a comment is no use\n',
         "base/ok.h": '#include <string>\n#include "base/wide_text.h"\n',
         "ui/any.cpp": '#include "update/update_procedure.h"\n',
+        "ui/terminal/bad.cpp": '#include "ui/unit_session.h"\n#include "ui/control_ids.h"\n',
+        "ui/terminal/ok.cpp": '#include "ui/unit_session.h"\n#include "update/update_procedure.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for name, text in files.items():
@@ -74,10 +84,10 @@ def self_test():
             with open(os.path.join(root, name), "w", encoding="utf-8") as out:
                 out.write(text)
         violations, read = check(root)
-    expected = ["link/bad.cpp:1", "update/bad.cpp:1"]
+    expected = ["link/bad.cpp:1", "ui/terminal/bad.cpp:2", "update/bad.cpp:1"]
     found = sorted(v.split(": ", 1)[0] for v in violations)
-    if found != expected or read != 4:
-        print(f"self-test: found {found} in {read} files, expected {expected} in 4")
+    if found != expected or read != 6:
+        print(f"self-test: found {found} in {read} files, expected {expected} in 6")
         return 1
     print("self-test: the checker finds what it should and nothing else")
     return 0

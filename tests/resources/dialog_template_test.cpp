@@ -45,6 +45,15 @@ TEST(DialogTemplate, HoldsEveryControlTheCodeUsesOnce) {
     }
 }
 
+TEST(DialogTemplate, TheGroupBoxCaptionIsTheVersionGroupsInEitherLanguage) {
+    const DialogControlTemplate& group = controlById(control::versionGroupBox);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, false)), group.textEnglish);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, true)), group.textGerman);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, false)), u"Installed firmware version");
+    // A template without a group box has no caption to give.
+    EXPECT_EQ(std::u16string(groupBoxCaption(progressDialogTemplate, false)), u"");
+}
+
 TEST(DialogTemplate, EachVersionLabelSharesARowWithItsFieldInsideTheGroupBox) {
     const DialogControlTemplate& box = controlById(control::versionGroupBox);
     EXPECT_EQ(box.style & 0xF, 0x7u) << "a group box";

@@ -7,7 +7,6 @@
 #include "base/utf_text.h"
 #include "link/discovery.h"
 #include "resources/dialog_template.h"
-#include "ui/control_ids.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/named_node.h"
@@ -24,12 +23,7 @@ namespace {
 
 // The version group box's caption, as the dialog template has it.
 std::string versionGroupCaption() {
-    for (int i = 0; i < mainDialogTemplate.controlCount; ++i) {
-        const DialogControlTemplate& control = mainDialogTemplate.controls[i];
-        if (control.id == control::versionGroupBox)
-            return printableUtf8(currentLanguage() == Language::German ? control.textGerman : control.textEnglish);
-    }
-    return {};
+    return printableUtf8(groupBoxCaption(mainDialogTemplate, currentLanguage() == Language::German));
 }
 
 // Characters, not bytes: the labels are UTF-8.
@@ -45,9 +39,7 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
       waiting_(options.wait),
       pace_(clock, timer),
       bar_(console.err, console.errIsTerminal, pace_),
-      confirmation_(console, options.yes, options.force),
-      port_(console, bar_) {
-    useWindowPort(&port_);
+      confirmation_(console, options.yes, options.force) {
     useWindowKeeper(&keeper_);
     useClock(&pace_);
     pace_.onPause = [this] {
@@ -64,11 +56,9 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
 }
 
 FlashSession::~FlashSession() {
-    forgetHeldUnit();
     resetConnection(unitConnection);
     useClock(nullptr);
     useWindowKeeper(nullptr);
-    useWindowPort(nullptr);
 }
 
 std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
@@ -77,15 +67,12 @@ std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
     return present(discovery, notes, firstEvaluation);
 }
 
-bool FlashSession::waitsForClaim() const { return !heldUnitPath().empty() && !unitIsOpen(unitConnection); }
+bool FlashSession::waitsForClaim() const { return !unit_.heldUnitPath().empty() && !unitIsOpen(unitConnection); }
 
 std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() {
-    if (!waitsForClaim()) return std::nullopt;
+    CommandResult result = resultOk;
     DiscoveryNotes notes;
-    const std::u16string path = heldUnitPath();
-    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
-    if (notes.unitInUse) return std::nullopt;  // still held: the status stands
-    forgetHeldUnit();
+    if (!unit_.tryHeldUnitAgain(result, notes)) return std::nullopt;
     return present(result, notes, true);
 }
 
@@ -94,8 +81,10 @@ std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, 
     // What the window's version fields would show of the unit, read from the record before a
     // non-ready outcome closes it again.
     if (discovery == resultOk) printIdentification(snapshotOf(unitConnection));
-    std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
-    if (!shown) return shown;
+    const std::optional<UnitStatus> status = unit_.takeDiscovery(discovery, notes, firstEvaluation);
+    if (!status) return std::nullopt;
+    if (status->outcome == ConnectionOutcome::IncompatibleEsc) printIncompatibleEsc();
+    const std::optional<ConnectionOutcome> shown = status->outcome;
     waitingAnnounced_ = false;
     updateOffered_ = *shown == ConnectionOutcome::Ready;
     if (*shown == ConnectionOutcome::UnitInUse) {
@@ -125,7 +114,8 @@ std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
 std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
     // As in the window, an arrival leads to a discovery only while no unit is open.
     if (event.change == DeviceChange::arrived) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
-    handleDeviceChange(event);
+    // The removal of the open unit closes it, as in the window.
+    unit_.takeRemoval(event.path);
     return std::nullopt;
 }
 
@@ -207,6 +197,16 @@ void FlashSession::printIdentification(const UnitSnapshot& unit) {
     console_.err << versionGroupCaption() << "\n";
     for (const auto& [label, field] : rows)
         console_.err << "  " << label << std::string(width - shownWidth(label) + 2, ' ') << field << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::printIncompatibleEsc() {
+    // What the window's information box says, before the status.
+    char16_t caption[messageBufferSize];
+    char16_t text[messageBufferSize];
+    formatIncompatibleEscBox(caption, text, messageBufferSize);
+    bar_.finish();
+    console_.err << terminalLines(caption) << "\n" << terminalLines(text) << "\n";
     console_.err.flush();
 }
 

@@ -1,22 +1,21 @@
-// The main dialog on a terminal: discovery presented by the window's own logic, what it came to
-// printed where a terminal user reads it, and the update run with the terminal's questions,
-// its progress bar and the pace of the update around it. What is printed and how a
-// run ends follow from the outcomes as values, never from the texts the window was given.
-// Everything it installs (window port, keeper, clock) is put back when it ends.
+// The main dialog's work on a terminal: each discovery decided by the same unit session as the
+// window's and printed from the status it returns, where a terminal user reads it, and the
+// update run with the terminal's questions, its progress bar and the pace of the update around
+// it. What is printed and how a run ends follow from values, never from a window's texts.
+// Everything it installs (keeper, clock) is put back when it ends.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "link/keep_alive.h"
-#include "ui/connection_state.h"
 #include "ui/device_event.h"
 #include "ui/terminal/confirmation.h"
 #include "ui/terminal/console.h"
 #include "ui/terminal/flash_options.h"
 #include "ui/terminal/progress_bar.h"
-#include "ui/terminal/terminal_window_port.h"
 #include "ui/terminal/update_pace.h"
+#include "ui/unit_session.h"
 #include "update/update_outcome.h"
 
 enum class UpdateEnd {
@@ -78,6 +77,7 @@ private:
     // Returns the outcome it stands for, or nothing when it is a unit after all.
     std::optional<ConnectionOutcome> presentNamedNode();
     void printIdentification(const UnitSnapshot& unit);
+    void printIncompatibleEsc();
     void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
     // What the window's error box says of a failed update.
@@ -89,7 +89,8 @@ private:
     UpdatePace pace_;
     ProgressBar bar_;
     Confirmation confirmation_;
-    TerminalWindowPort port_;
+    // The unit as the terminal holds it: what is open, a held unit and its retry.
+    UnitSession unit_;
     Keeper keeper_{*this};
     // The blocks of the image the update in hand sends, known from its confirmation on.
     std::uint32_t blocksTotal_ = 0;
