@@ -12,9 +12,9 @@
 #include "resources/catalogue.h"
 #include "sim/forwarding_transport.h"
 #include "sim/sim_transport.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_update.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "link/pause.h"
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 #include "update/update_outcome.h"
 
 struct UpdateTiming {

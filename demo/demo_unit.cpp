@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "ui/connection_state.h"
 #include "ui/device_event.h"
+#include "ui/dialog/connection_state.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "tests/core/support/core_fixture.h"
 #include "tests/hidraw/fuse_hidraw_node.h"
 #include "tests/terminal/support/program_run.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_update.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
+#include "ui/dialog/main_dialog.h"
 
 namespace {
 

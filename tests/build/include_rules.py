@@ -23,10 +23,9 @@ MAY_INCLUDE = {
     "ui/terminal": {"base", "link", "resources", "sim", "ui", "update"},
 }
 # Headers a folder never includes although their folder is open to it: the terminal holds the
-# unit through the unit session and shows values, with no window port and no dialog.
+# unit through the unit session and shows values, with no window port, no dialog and no window.
 MAY_NOT_INCLUDE = {
-    "ui/terminal": ["ui/window_port.h", "ui/control_ids.h", "ui/connection_state.h", "ui/main_dialog.h",
-                    "ui/dialog_", "ui/qt/", "ui/win32/"],
+    "ui/terminal": ["ui/dialog/", "ui/qt/", "ui/win32/"],
 }
 # What the link, the update and the terminal never name, wherever such a header moves: they
 # report values and ask through their own ports.
@@ -70,12 +69,12 @@ def check(root):
 
 def self_test():
     files = {
-        "update/bad.cpp": '#include "ui/window_port.h"\n',
+        "update/bad.cpp": '#include "ui/dialog/window_port.h"\n',
         "link/bad.cpp": "void f() { messageBox(0); }\n",
         "update/quiet.cpp": '#include "link/commands.h"\n// a control::hintBox in a comment is no use\n',
         "base/ok.h": '#include <string>\n#include "base/wide_text.h"\n',
         "ui/any.cpp": '#include "update/update_procedure.h"\n',
-        "ui/terminal/bad.cpp": '#include "ui/unit_session.h"\n#include "ui/control_ids.h"\n',
+        "ui/terminal/bad.cpp": '#include "ui/unit_session.h"\n#include "ui/dialog/control_ids.h"\n',
         "ui/terminal/ok.cpp": '#include "ui/unit_session.h"\n#include "update/update_procedure.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:

@@ -8,9 +8,9 @@
 #include "link/device_table.h"
 #include "sim/outcome_units.h"
 #include "tests/core/support/core_fixture.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_update.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "link/commands.h"
 #include "tests/core/support/core_fixture.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_progress.h"
-#include "ui/dialog_update.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_progress.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/firmware_image.h"
 #include "update/firmware_image_override.h"
 

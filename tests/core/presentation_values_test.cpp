@@ -4,8 +4,8 @@
 #include <string>
 
 #include "resources/catalogue.h"
-#include "ui/logo_geometry.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/logo_geometry.h"
+#include "ui/dialog/main_dialog.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "link/commands.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_update.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/update_history.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "resources/resource_data.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_update.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/firmware_image.h"
 #include "update/update_pauses.h"
 

@@ -10,9 +10,9 @@
 
 #include "link/hid_transport.h"
 #include "link/unit_connection.h"
-#include "ui/connection_state.h"
 #include "ui/device_event.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/main_dialog.h"
 
 bool TestNotifications::start() {
     ++starts;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "link/hid_transport.h"
 #include "link/hidraw/hidraw_transport.h"
-#include "ui/connection_state.h"
+#include "ui/dialog/connection_state.h"
 #include "ui/qt/activation_tokens.h"
 #include "ui/qt/logind_session_hold.h"
 #include "ui/qt/one_window_per_session.h"

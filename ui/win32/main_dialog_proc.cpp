@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
 #include "ui/device_broadcast.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/win32/win32_session_hold.h"
 #include "ui/win32/win32_window.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "link/pause.h"
-#include "ui/connection_state.h"
 #include "ui/device_broadcast.h"
+#include "ui/dialog/connection_state.h"
 #include "update/firmware_image_override.h"
 
 namespace {

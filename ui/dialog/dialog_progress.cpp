@@ -1,4 +1,4 @@
-#include "ui/dialog_progress.h"
+#include "ui/dialog/dialog_progress.h"
 
 #include "resources/catalogue.h"
 

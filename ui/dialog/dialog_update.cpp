@@ -1,11 +1,11 @@
-#include "ui/dialog_update.h"
+#include "ui/dialog/dialog_update.h"
 
 #include "resources/catalogue.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_progress.h"
-#include "ui/dialog_questions.h"
-#include "ui/window_port.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_progress.h"
+#include "ui/dialog/dialog_questions.h"
+#include "ui/dialog/window_port.h"
 #include "update/failure_text.h"
 #include "update/update_procedure.h"
 

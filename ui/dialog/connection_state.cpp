@@ -1,4 +1,4 @@
-#include "ui/connection_state.h"
+#include "ui/dialog/connection_state.h"
 
 #include <memory>
 
@@ -7,10 +7,10 @@
 #include "link/keep_alive.h"
 #include "link/unit_identity.h"
 #include "resources/catalogue.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/window_port.h"
 #include "ui/unit_session.h"
 #include "ui/version_fields.h"
-#include "ui/window_port.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ui/dialog_questions.h"
+#include "ui/dialog/dialog_questions.h"
 
 #include "resources/catalogue.h"
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 #include "update/update_progress.h"
 
 constexpr std::int32_t progressWindowWidth = 400;
