@@ -21,11 +21,14 @@ MAY_INCLUDE = {
     "sim": {"base", "link", "sim"},
     "update": {"base", "link", "resources", "update"},
     "ui/terminal": {"base", "link", "resources", "sim", "ui", "update"},
+    "ui/qt_desktop": {"base", "link", "resources", "ui", "update"},
 }
 # Headers a folder never includes although their folder is open to it: the terminal holds the
 # unit through the unit session and shows values, with no window port, no dialog and no window.
 MAY_NOT_INCLUDE = {
     "ui/terminal": ["ui/dialog/", "ui/qt/", "ui/win32/"],
+    # The Qt program's desktop integration knows nothing of the window it serves.
+    "ui/qt_desktop": ["ui/dialog/", "ui/qt/", "ui/terminal/", "ui/win32/"],
 }
 # What the link, the update and the terminal never name, wherever such a header moves: they
 # report values and ask through their own ports.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt/udev_monitor.h"
+#include "ui/qt_desktop/udev_monitor.h"
 
 TEST(DeviceEvent, ActionsBecomeArrivalAndRemoval) {
     struct Case {

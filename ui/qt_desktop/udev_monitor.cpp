@@ -1,4 +1,4 @@
-#include "ui/qt/udev_monitor.h"
+#include "ui/qt_desktop/udev_monitor.h"
 
 #include <libudev.h>
 
