@@ -147,6 +147,25 @@ TEST_F(UpdateOutcomeTest, SuccessDeclineAndAMissingUnitAreValuesToo) {
     EXPECT_EQ(history.outcomes.size(), 1u);
 }
 
+// The history is told when the last command has gone, before the failure box opens: a box
+// left open never keeps the line from the file.
+TEST_F(UpdateOutcomeTest, TheHistoryHasTheOutcomeBeforeTheFailureBoxOpens) {
+    SimInterface& unit = openReadyUnit();
+    unit.simUnit().addFault(SimFault::errorAtBlock(3, 0x10));
+    std::size_t keptWhileBoxOpen = 0;
+    bool errorBoxOpened = false;
+    window.whileBoxOpen = [&](const RecordedBox& box) {
+        if (box.icon != BoxIcon::Error) return;
+        errorBoxOpened = true;
+        keptWhileBoxOpen = history.outcomes.size();
+    };
+    const UpdateOutcome outcome = runDialogUpdate();
+    ASSERT_TRUE(errorBoxOpened);
+    EXPECT_EQ(keptWhileBoxOpen, 1u);
+    ASSERT_EQ(history.outcomes.size(), 1u);
+    EXPECT_EQ(history.outcomes[0].blocksSent, outcome.blocksSent);
+}
+
 TEST_F(UpdateOutcomeTest, AUnitPulledOutDuringTheConfirmationIsARemovalWithoutErrorLine) {
     openReadyUnit();
     window.whileBoxOpen = [this](const RecordedBox&) {
