@@ -1,9 +1,64 @@
 #include "ui/unit_session.h"
 
 #include "base/wide_text.h"
+#include "update/update_procedure.h"
 
-std::optional<UnitStatus> UnitSession::takeDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
-                                                     bool firstEvaluation) {
+std::optional<ConnectionOutcome> UnitSession::discover(bool firstEvaluation) {
+    DiscoveryNotes notes;
+    const CommandResult result = findAndOpenUnit(unitConnection, &notes);
+    return takeDiscovery(result, notes, firstEvaluation);
+}
+
+std::optional<ConnectionOutcome> UnitSession::takeDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
+                                                            bool firstEvaluation) {
+    const std::optional<UnitStatus> status = decide(discoveryResult, notes, firstEvaluation);
+    if (!status) return std::nullopt;
+    return show(*status);
+}
+
+std::optional<ConnectionOutcome> UnitSession::retryHeldUnit() {
+    if (heldUnitPath_.empty() || unitIsOpen(unitConnection)) return std::nullopt;
+    DiscoveryNotes notes;
+    const std::u16string path = heldUnitPath_;
+    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
+    if (notes.unitInUse) return std::nullopt;  // still held: the status stands
+    // Gone or failed to answer: said as at the start, not left standing silently.
+    forgetHeldUnit();
+    std::optional<UnitStatus> status = decide(result, notes, true);
+    if (!status) return std::nullopt;
+    status->claimRetryEnded = true;
+    return show(*status);
+}
+
+std::optional<ConnectionOutcome> UnitSession::follow(const DeviceEvent& event) {
+    if (event.change == DeviceChange::arrived) {
+        // Any HID interface arriving may be a unit: a full discovery, but only while none is open.
+        if (unitIsOpen(unitConnection)) return std::nullopt;
+        return discover(false);
+    }
+    if (!unitIsOpen(unitConnection) || !equalIgnoringAsciiCase(unitConnection.devicePath, event.path.c_str()))
+        return std::nullopt;
+    resetConnection(unitConnection);
+    UnitStatus removed;
+    removed.outcome = ConnectionOutcome::NoUnit;
+    removed.unitRemoved = true;
+    return show(removed);
+}
+
+UpdateOutcome UnitSession::update(UpdateQuestions& questions, UpdateProgress& progress) {
+    const UpdateOutcome outcome = runUpdate(questions, progress);
+    view_.showUpdateEnd(outcome);
+    return outcome;
+}
+
+bool UnitSession::forgetHeldUnit() {
+    if (heldUnitPath_.empty()) return false;
+    heldUnitPath_.clear();
+    return true;
+}
+
+std::optional<UnitStatus> UnitSession::decide(CommandResult discoveryResult, const DiscoveryNotes& notes,
+                                              bool firstEvaluation) {
     UnitStatus status;
     if (discoveryResult == resultOk) status.unit = snapshotOf(unitConnection);
     if (discoveryResult != resultOk) {
@@ -37,24 +92,7 @@ std::optional<UnitStatus> UnitSession::takeDiscovery(CommandResult discoveryResu
     return status;
 }
 
-bool UnitSession::tryHeldUnitAgain(CommandResult& discoveryResult, DiscoveryNotes& notes) {
-    if (heldUnitPath_.empty() || unitIsOpen(unitConnection)) return false;
-    const std::u16string path = heldUnitPath_;
-    discoveryResult = findAndOpenUnitAt(unitConnection, path, &notes);
-    if (notes.unitInUse) return false;  // still held: the status stands
-    // Gone or failed to answer: said as at the start, not left standing silently.
-    forgetHeldUnit();
-    return true;
-}
-
-bool UnitSession::forgetHeldUnit() {
-    if (heldUnitPath_.empty()) return false;
-    heldUnitPath_.clear();
-    return true;
-}
-
-bool UnitSession::takeRemoval(const std::u16string& path) {
-    if (!unitIsOpen(unitConnection) || !equalIgnoringAsciiCase(unitConnection.devicePath, path.c_str())) return false;
-    resetConnection(unitConnection);
-    return true;
+std::optional<ConnectionOutcome> UnitSession::show(const UnitStatus& status) {
+    view_.showStatus(status);
+    return status.outcome;
 }

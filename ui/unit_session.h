@@ -1,39 +1,50 @@
 // The programming unit as one front end holds it: what discovery opened in the record, the
-// unit that another program holds and the trying of it again, and the removal of the open
-// unit. It decides and keeps that state, and returns what came of it as a value; showing it is
-// the front end's.
+// unit that another program holds and the trying of it again, device arrivals and removals,
+// and the update. It decides and keeps that state, and hands what came of it to the front
+// end's view as values before it returns.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "link/discovery.h"
+#include "ui/device_event.h"
 #include "ui/unit_status.h"
+#include "ui/unit_view.h"
+#include "update/update_progress.h"
+#include "update/update_questions.h"
 
 class UnitSession {
 public:
-    UnitSession() = default;
+    explicit UnitSession(UnitView& view) : view_(view) {}
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
 
-    // A discovery that has just returned `discoveryResult`: every outcome but ready closes the
-    // record again, before the front end shows anything. Nothing for an arrival whose
-    // discovery failed (which changes nothing); firstEvaluation is true at the start and when a
-    // held unit has been tried again.
-    std::optional<UnitStatus> takeDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
-                                            bool firstEvaluation);
-    // Tries the held unit alone again. False while it is still held (nothing to show); true
-    // when it is not, with what its discovery returned for takeDiscovery: the held unit is
-    // forgotten then. Only while a held unit is shown and no unit is open.
-    bool tryHeldUnitAgain(CommandResult& discoveryResult, DiscoveryNotes& notes);
+    // Runs discovery and shows what it came to; firstEvaluation is true at the start.
+    std::optional<ConnectionOutcome> discover(bool firstEvaluation);
+    // Shows a discovery that has just returned `discoveryResult`: every outcome but ready closes
+    // the record again before the view is told. Nothing for an arrival whose discovery failed
+    // (which changes nothing).
+    std::optional<ConnectionOutcome> takeDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
+                                                   bool firstEvaluation);
+    // Tries the held unit alone again: nothing while it is still held (or none is), else its
+    // status as at the start, the held unit forgotten.
+    std::optional<ConnectionOutcome> retryHeldUnit();
+    // An arrival runs discovery while no unit is open; the removal of the open unit (its path
+    // in any letter case) closes it and is shown as a status.
+    std::optional<ConnectionOutcome> follow(const DeviceEvent& event);
+    // Runs the update through the front end's questions and progress and shows its end.
+    UpdateOutcome update(UpdateQuestions& questions, UpdateProgress& progress);
+
     // The node of the unit that another program holds while it is shown; empty otherwise.
     const std::u16string& heldUnitPath() const { return heldUnitPath_; }
     // Stops trying a held unit again; true when one was being tried.
     bool forgetHeldUnit();
-    // A removal: when `path` is the open unit's (letter case ignored), the record is closed.
-    // True when it was.
-    bool takeRemoval(const std::u16string& path);
 
 private:
+    std::optional<UnitStatus> decide(CommandResult discoveryResult, const DiscoveryNotes& notes, bool firstEvaluation);
+    std::optional<ConnectionOutcome> show(const UnitStatus& status);
+
+    UnitView& view_;
     std::u16string heldUnitPath_;
 };

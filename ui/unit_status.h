@@ -38,6 +38,8 @@ struct UnitStatus {
     bool heldUnitAgain = false;
     // A unit that another program held was being tried again, and no longer is.
     bool claimRetryEnded = false;
+    // The open unit was pulled out (outcome NoUnit): no discovery, the record closed.
+    bool unitRemoved = false;
 };
 
 // The decision alone: the first row of the table that holds.

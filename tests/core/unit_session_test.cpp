@@ -1,7 +1,7 @@
-// The unit session alone, as a front end without a window holds it: each discovery comes back
-// as one status value, the record is closed for every outcome but ready before anything is
-// shown, a unit that another program holds is kept and tried again, and a removal closes the
-// open unit. No window is touched on the way.
+// The unit session through its view alone, as a front end without a window holds the unit:
+// each discovery comes to one status value, the record is closed for every outcome but ready
+// before the view hears of it, a unit that another program holds is kept and tried again, a
+// removal closes the open unit, and the update's end reaches the view. No window is touched.
 #include "ui/unit_session.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,30 @@
 
 namespace {
 
+// Keeps what it is shown, and whether the record was open at that moment.
+class RecordingView final : public UnitView {
+public:
+    void showStatus(const UnitStatus& status) override {
+        statuses.push_back(status);
+        openWhenShown.push_back(unitIsOpen(unitConnection));
+    }
+    void showUpdateEnd(const UpdateOutcome& outcome) override { ends.push_back(outcome); }
+
+    std::vector<UnitStatus> statuses;
+    std::vector<bool> openWhenShown;
+    std::vector<UpdateOutcome> ends;
+};
+
+// Answers both questions as told, and shows no progress.
+class AnsweringQuestions final : public UpdateQuestions {
+public:
+    bool confirmUpdate() override { return answer; }
+    bool confirmOverNewerFirmware() override { return answer; }
+    bool answer = true;
+};
+
 class UnitSessionTest : public CoreTest {
 protected:
-    std::optional<UnitStatus> discover(bool firstEvaluation = true) {
-        DiscoveryNotes notes;
-        const CommandResult result = findAndOpenUnit(unitConnection, &notes);
-        return session.takeDiscovery(result, notes, firstEvaluation);
-    }
-
     // Every line of the timeline that is not a request or a pause: a call made to the window.
     std::vector<std::string> windowCalls() const {
         std::vector<std::string> calls;
@@ -30,7 +46,14 @@ protected:
         return calls;
     }
 
-    UnitSession session;
+    DeviceHandle holdElsewhere() {
+        const DeviceHandle other = sim.open(unitPath);
+        EXPECT_EQ(sim.claimUnit(other, unitPath), UnitClaim::claimed);
+        return other;
+    }
+
+    RecordingView view;
+    UnitSession session{view};
 };
 
 SimUnitConfig configWith(void (*change)(SimUnitConfig&)) {
@@ -60,91 +83,118 @@ TEST_F(UnitSessionTest, EachDiscoveryIsOneValueAndOnlyAReadyUnitStaysOpen) {
         CaseTransport stage(transport, window.calls);
         if (c.plugged) stage.sim.addUnit(unitPath, c.config);
         window.clearRecord();
+        view.statuses.clear();
+        view.openWhenShown.clear();
 
-        const std::optional<UnitStatus> status = discover();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(status->outcome, c.outcome);
-        EXPECT_EQ(unitIsOpen(unitConnection), c.outcome == ConnectionOutcome::Ready);
-        EXPECT_FALSE(status->claimRetryEnded);
-        EXPECT_TRUE(status->heldUnitPath.empty());
+        EXPECT_EQ(session.discover(true), c.outcome);
+        ASSERT_EQ(view.statuses.size(), 1u);
+        const UnitStatus& status = view.statuses[0];
+        EXPECT_EQ(status.outcome, c.outcome);
+        const bool ready = c.outcome == ConnectionOutcome::Ready;
+        EXPECT_EQ(view.openWhenShown[0], ready) << "closed before it is shown";
+        EXPECT_EQ(unitIsOpen(unitConnection), ready);
+        EXPECT_FALSE(status.claimRetryEnded);
+        EXPECT_FALSE(status.unitRemoved);
+        EXPECT_TRUE(status.heldUnitPath.empty());
         // What the unit said of itself, read before the record was closed again.
-        ASSERT_EQ(status->unit.has_value(), c.plugged);
+        ASSERT_EQ(status.unit.has_value(), c.plugged);
         if (c.plugged) {
-            EXPECT_EQ(status->unit->productId, c.config.productId);
+            EXPECT_EQ(status.unit->productId, c.config.productId);
             // The ESC's blocks are read only from a ready ESC behind a unit in normal mode.
-            const bool escRead =
-                c.outcome == ConnectionOutcome::IncompatibleEsc || c.outcome == ConnectionOutcome::Ready;
-            EXPECT_EQ(status->unit->escTypeCode, escRead ? c.config.escTypeCode : 0u);
+            const bool escRead = c.outcome == ConnectionOutcome::IncompatibleEsc || ready;
+            EXPECT_EQ(status.unit->escTypeCode, escRead ? c.config.escTypeCode : 0u);
         }
         EXPECT_EQ(windowCalls(), std::vector<std::string>{});
     }
 }
 
-TEST_F(UnitSessionTest, AFailedDiscoveryAtAnArrivalIsNoStatus) {
-    EXPECT_FALSE(discover(false).has_value());
-    const std::optional<UnitStatus> atStart = discover(true);
-    ASSERT_TRUE(atStart.has_value());
-    EXPECT_EQ(atStart->outcome, ConnectionOutcome::NoUnit);
+TEST_F(UnitSessionTest, AnArrivalDiscoversOnlyWhileNoUnitIsOpenAndAFailedOneShowsNothing) {
+    EXPECT_FALSE(session.follow({DeviceChange::arrived, unitPath}).has_value());
+    EXPECT_TRUE(view.statuses.empty());
+
+    SimInterface& unit = addUnit();
+    EXPECT_EQ(session.follow({DeviceChange::arrived, unitPath}), ConnectionOutcome::Ready);
+    const std::uint32_t opens = unit.openAttempts;
+    EXPECT_FALSE(session.follow({DeviceChange::arrived, u"/dev/hidraw-other"}).has_value());
+    EXPECT_EQ(unit.openAttempts, opens) << "no discovery while a unit is open";
+    EXPECT_EQ(view.statuses.size(), 1u);
 }
 
 TEST_F(UnitSessionTest, AHeldUnitIsKeptTriedAgainAndForgottenOnceHad) {
     SimInterface& unit = addUnit();
-    const DeviceHandle other = sim.open(unitPath);
-    ASSERT_EQ(sim.claimUnit(other, unitPath), UnitClaim::claimed);
+    const DeviceHandle other = holdElsewhere();
 
-    const std::optional<UnitStatus> held = discover();
-    ASSERT_TRUE(held.has_value());
-    EXPECT_EQ(held->outcome, ConnectionOutcome::UnitInUse);
-    EXPECT_EQ(held->heldUnitPath, unitPath);
-    EXPECT_FALSE(held->heldUnitAgain);
+    EXPECT_EQ(session.discover(true), ConnectionOutcome::UnitInUse);
+    ASSERT_EQ(view.statuses.size(), 1u);
+    EXPECT_EQ(view.statuses[0].heldUnitPath, unitPath);
+    EXPECT_FALSE(view.statuses[0].heldUnitAgain);
     EXPECT_EQ(session.heldUnitPath(), unitPath);
     // Found held again at an arrival: the same status, nothing new to say.
-    const std::optional<UnitStatus> again = discover(false);
-    ASSERT_TRUE(again.has_value());
-    EXPECT_TRUE(again->heldUnitAgain);
+    EXPECT_EQ(session.follow({DeviceChange::arrived, u"/dev/hidraw-other"}), ConnectionOutcome::UnitInUse);
+    ASSERT_EQ(view.statuses.size(), 2u);
+    EXPECT_TRUE(view.statuses[1].heldUnitAgain);
 
-    CommandResult result = resultOk;
-    DiscoveryNotes notes;
-    EXPECT_FALSE(session.tryHeldUnitAgain(result, notes)) << "still held";
+    EXPECT_FALSE(session.retryHeldUnit().has_value()) << "still held";
+    EXPECT_EQ(view.statuses.size(), 2u);
     EXPECT_EQ(session.heldUnitPath(), unitPath);
     EXPECT_EQ(unit.writeAttempts, 0u) << "nothing was sent to the held unit";
 
     sim.close(other);
-    notes = DiscoveryNotes{};
-    ASSERT_TRUE(session.tryHeldUnitAgain(result, notes));
+    EXPECT_EQ(session.retryHeldUnit(), ConnectionOutcome::Ready);
     EXPECT_TRUE(session.heldUnitPath().empty());
-    const std::optional<UnitStatus> had = session.takeDiscovery(result, notes, true);
-    ASSERT_TRUE(had.has_value());
-    EXPECT_EQ(had->outcome, ConnectionOutcome::Ready);
-    EXPECT_FALSE(had->claimRetryEnded) << "already forgotten when it was tried";
+    ASSERT_EQ(view.statuses.size(), 3u);
+    EXPECT_TRUE(view.statuses[2].claimRetryEnded);
+    EXPECT_FALSE(session.retryHeldUnit().has_value()) << "nothing held any more";
     EXPECT_EQ(windowCalls(), std::vector<std::string>{});
 }
 
 TEST_F(UnitSessionTest, AStatusAfterAHeldUnitEndsItsRetry) {
     addUnit();
-    const DeviceHandle other = sim.open(unitPath);
-    ASSERT_EQ(sim.claimUnit(other, unitPath), UnitClaim::claimed);
-    ASSERT_EQ(discover()->outcome, ConnectionOutcome::UnitInUse);
+    const DeviceHandle other = holdElsewhere();
+    ASSERT_EQ(session.discover(true), ConnectionOutcome::UnitInUse);
     sim.unplug(unitPath);
     sim.close(other);
 
-    const std::optional<UnitStatus> gone = discover();
-    ASSERT_TRUE(gone.has_value());
-    EXPECT_EQ(gone->outcome, ConnectionOutcome::NoUnit);
-    EXPECT_TRUE(gone->claimRetryEnded);
+    EXPECT_EQ(session.discover(true), ConnectionOutcome::NoUnit);
+    ASSERT_EQ(view.statuses.size(), 2u);
+    EXPECT_TRUE(view.statuses[1].claimRetryEnded);
     EXPECT_FALSE(session.forgetHeldUnit()) << "nothing left to forget";
 }
 
 TEST_F(UnitSessionTest, ARemovalClosesOnlyTheOpenUnitWhateverTheLetterCase) {
     const std::u16string path = u"\\\\?\\HID#VID_2F5A&PID_0002#7&2B1C&0&0000#{Aa-Zz}";
     sim.addUnit(path);
-    ASSERT_EQ(discover()->outcome, ConnectionOutcome::Ready);
-    EXPECT_FALSE(session.takeRemoval(u"/dev/hidraw-other"));
-    EXPECT_FALSE(session.takeRemoval(path + u"0"));
+    ASSERT_EQ(session.discover(true), ConnectionOutcome::Ready);
+    for (const std::u16string& other : {std::u16string(u"/dev/hidraw-other"), path + u"0"})
+        EXPECT_FALSE(session.follow({DeviceChange::removed, other}).has_value());
     EXPECT_TRUE(unitIsOpen(unitConnection));
-    EXPECT_TRUE(session.takeRemoval(u"\\\\?\\hid#vid_2f5a&pid_0002#7&2b1c&0&0000#{aA-zZ}"));
+    EXPECT_EQ(view.statuses.size(), 1u);
+
+    EXPECT_EQ(session.follow({DeviceChange::removed, u"\\\\?\\hid#vid_2f5a&pid_0002#7&2b1c&0&0000#{aA-zZ}"}),
+              ConnectionOutcome::NoUnit);
     EXPECT_FALSE(unitIsOpen(unitConnection));
-    EXPECT_FALSE(session.takeRemoval(path)) << "nothing open any more";
+    ASSERT_EQ(view.statuses.size(), 2u);
+    EXPECT_TRUE(view.statuses[1].unitRemoved);
+    EXPECT_FALSE(view.openWhenShown[1]);
+    EXPECT_FALSE(session.follow({DeviceChange::removed, path}).has_value()) << "nothing open any more";
+    EXPECT_EQ(windowCalls(), std::vector<std::string>{});
+}
+
+TEST_F(UnitSessionTest, TheUpdatesEndReachesTheViewAsItsOutcome) {
+    openReadyUnit();
+    AnsweringQuestions questions;
+    NoProgress progress;
+    questions.answer = false;
+    const UpdateOutcome declined = session.update(questions, progress);
+    questions.answer = true;
+    const UpdateOutcome updated = session.update(questions, progress);
+
+    ASSERT_EQ(view.ends.size(), 2u);
+    EXPECT_EQ(view.ends[0].result, UpdateResult::notConfirmed);
+    EXPECT_EQ(declined.result, UpdateResult::notConfirmed);
+    EXPECT_EQ(view.ends[1].result, UpdateResult::succeeded);
+    EXPECT_EQ(view.ends[1].blocksSent, updated.blocksSent);
+    EXPECT_EQ(updated.blocksSent, updated.blocksTotal);
     EXPECT_EQ(windowCalls(), std::vector<std::string>{});
 }
 

@@ -8,6 +8,7 @@
 #include "link/unit_identity.h"
 #include "resources/catalogue.h"
 #include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 #include "ui/dialog/window_port.h"
 #include "ui/unit_session.h"
 #include "ui/version_fields.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr char16_t statusSeparator[] = u"\r\n\r\n";
 constexpr char16_t noVersionText[] = u"0.0.0";
-
-// The dialog's unit: what is open, and the unit another program holds while the dialog says so.
-UnitSession session;
 
 // The three version fields and their labels are always greyed or shown together, in this order.
 constexpr int versionControls[] = {control::unitVersionField, control::bootloaderVersionField, control::escVersionField,
@@ -75,33 +73,49 @@ void showNotReady(ConnectionOutcome outcome) {
     announceHint();
 }
 
-void showStatus(const UnitStatus& status) {
-    if (status.outcome == ConnectionOutcome::UnitInUse) {
-        showUnitInUse(status);
-        return;
-    }
-    if (status.claimRetryEnded) windowPort().stopClaimRetry();
-    if (status.outcome == ConnectionOutcome::Ready) {
-        showReady();
-    } else {
-        showNotReady(status.outcome);
-    }
+// The open unit pulled out: said so, with the instructions.
+void showRemoval() {
+    windowPort().enableControl(control::updateButton, false);
+    refreshVersionFields();
+    showStatusWithInstructions(msg::unitRemoved);
+    announceHint();
 }
+
+// The dialog as its unit session's view.
+class DialogView final : public UnitView {
+public:
+    void showStatus(const UnitStatus& status) override {
+        if (status.unitRemoved) {
+            showRemoval();
+            return;
+        }
+        if (status.outcome == ConnectionOutcome::UnitInUse) {
+            showUnitInUse(status);
+            return;
+        }
+        if (status.claimRetryEnded) windowPort().stopClaimRetry();
+        if (status.outcome == ConnectionOutcome::Ready) {
+            showReady();
+        } else {
+            showNotReady(status.outcome);
+        }
+    }
+    void showUpdateEnd(const UpdateOutcome& outcome) override { ::showUpdateEnd(outcome); }
+};
+
+DialogView view;
+// The dialog's unit: what is open, and the unit another program holds while the dialog says so.
+UnitSession session(view);
 
 }  // namespace
 
 std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation) {
-    DiscoveryNotes notes;
-    const CommandResult discoveryResult = findAndOpenUnit(unitConnection, &notes);
-    return presentDiscovery(discoveryResult, notes, firstEvaluation);
+    return session.discover(firstEvaluation);
 }
 
 std::optional<ConnectionOutcome> presentDiscovery(CommandResult discoveryResult, const DiscoveryNotes& notes,
                                                   bool firstEvaluation) {
-    const std::optional<UnitStatus> status = session.takeDiscovery(discoveryResult, notes, firstEvaluation);
-    if (!status) return std::nullopt;
-    showStatus(*status);
-    return status->outcome;
+    return session.takeDiscovery(discoveryResult, notes, firstEvaluation);
 }
 
 void retryHeldUnit() {
@@ -112,11 +126,7 @@ void retryHeldUnit() {
         forgetHeldUnit();
         return;
     }
-    CommandResult result = resultOk;
-    DiscoveryNotes notes;
-    if (!session.tryHeldUnitAgain(result, notes)) return;
-    windowPort().stopClaimRetry();
-    presentDiscovery(result, notes, true);
+    session.retryHeldUnit();
 }
 
 const std::u16string& heldUnitPath() { return session.heldUnitPath(); }
@@ -129,17 +139,10 @@ void handleDeviceChange(const DeviceEvent& event) {
     // Delivered while a wait of the link serves the window (during the update, or a discovery
     // already running): nothing is done in the middle of that work.
     if (servingWindowFromWait()) return;
-    if (event.change == DeviceChange::arrived) {
-        // Any HID interface arriving may be a unit: a full discovery, but only while none is open.
-        if (!unitIsOpen(unitConnection)) evaluateConnectionState(false);
-        return;
-    }
-    if (!session.takeRemoval(event.path)) return;
-    windowPort().enableControl(control::updateButton, false);
-    refreshVersionFields();
-    showStatusWithInstructions(msg::unitRemoved);
-    announceHint();
+    session.follow(event);
 }
+
+UnitSession& dialogSession() { return session; }
 
 void refreshVersionFields() {
     WindowPort& window = windowPort();

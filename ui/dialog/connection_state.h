@@ -10,6 +10,7 @@
 #include "link/discovery.h"
 #include "link/unit_connection.h"
 #include "ui/device_event.h"
+#include "ui/unit_session.h"
 #include "ui/unit_status.h"
 
 // Runs discovery and presents the outcome; firstEvaluation is true at dialog start.
@@ -29,6 +30,8 @@ void forgetHeldUnit();
 // any letter case) closes it and says so. Nothing is done while a wait of the link serves the
 // window.
 void handleDeviceChange(const DeviceEvent& event);
+// The dialog's unit session, whose view is the dialog.
+UnitSession& dialogSession();
 void refreshVersionFields();
 void appendHint(const char16_t* text, int controlId);
 // Has the hint box's new text read out by assistive technology, once the window shows the new

@@ -7,7 +7,6 @@
 #include "ui/dialog/dialog_questions.h"
 #include "ui/dialog/window_port.h"
 #include "update/failure_text.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -23,9 +22,7 @@ void showHint(MessageId hint) {
 UpdateOutcome runDialogUpdate() {
     DialogQuestions questions;
     DialogProgress progress;
-    const UpdateOutcome outcome = runUpdate(questions, progress);
-    showUpdateEnd(outcome);
-    return outcome;
+    return dialogSession().update(questions, progress);
 }
 
 void showUpdateEnd(const UpdateOutcome& outcome) {

@@ -39,7 +39,8 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
       waiting_(options.wait),
       pace_(clock, timer),
       bar_(console.err, console.errIsTerminal, pace_),
-      confirmation_(console, options.yes, options.force) {
+      confirmation_(console, options.yes, options.force),
+      unit_(*this) {
     useWindowKeeper(&keeper_);
     useClock(&pace_);
     pace_.onPause = [this] {
@@ -62,45 +63,44 @@ FlashSession::~FlashSession() {
 }
 
 std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
-    DiscoveryNotes notes;
-    const CommandResult discovery = findAndOpenUnit(unitConnection, &notes);
-    return present(discovery, notes, firstEvaluation);
+    return shownFor(unit_.discover(firstEvaluation));
 }
 
 bool FlashSession::waitsForClaim() const { return !unit_.heldUnitPath().empty() && !unitIsOpen(unitConnection); }
 
-std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() {
-    CommandResult result = resultOk;
-    DiscoveryNotes notes;
-    if (!unit_.tryHeldUnitAgain(result, notes)) return std::nullopt;
-    return present(result, notes, true);
+std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() { return shownFor(unit_.retryHeldUnit()); }
+
+std::optional<ConnectionOutcome> FlashSession::shownFor(std::optional<ConnectionOutcome> decided) const {
+    return decided ? shown_ : std::nullopt;
 }
 
-std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, const DiscoveryNotes& notes,
-                                                       bool firstEvaluation) {
-    // What the window's version fields would show of the unit, read from the record before a
-    // non-ready outcome closes it again.
-    if (discovery == resultOk) printIdentification(snapshotOf(unitConnection));
-    const std::optional<UnitStatus> status = unit_.takeDiscovery(discovery, notes, firstEvaluation);
-    if (!status) return std::nullopt;
-    if (status->outcome == ConnectionOutcome::IncompatibleEsc) printIncompatibleEsc();
-    const std::optional<ConnectionOutcome> shown = status->outcome;
+void FlashSession::showStatus(const UnitStatus& status) {
+    // The removal of the open unit closes it, as in the window; the terminal says nothing then.
+    if (status.unitRemoved) return;
+    // What the window's version fields show of the unit, read from the record before an
+    // outcome other than ready closed it again.
+    if (status.unit) printIdentification(*status.unit);
+    if (status.outcome == ConnectionOutcome::IncompatibleEsc) printIncompatibleEsc();
+    shown_ = status.outcome;
     waitingAnnounced_ = false;
-    updateOffered_ = *shown == ConnectionOutcome::Ready;
-    if (*shown == ConnectionOutcome::UnitInUse) {
+    updateOffered_ = status.outcome == ConnectionOutcome::Ready;
+    if (status.outcome == ConnectionOutcome::UnitInUse) {
         // The window's text speaks of the window: the terminal names the node instead.
-        if (heldUnitNamed_ == notes.unitInUsePath) return shown;
-        heldUnitNamed_ = notes.unitInUsePath;
+        if (heldUnitNamed_ == status.heldUnitPath) return;
+        heldUnitNamed_ = status.heldUnitPath;
         console_.err << formatTerminalText(TerminalText::unitInUse, printableUtf8(heldUnitNamed_)) << "\n";
         console_.err.flush();
-        return shown;
+        return;
     }
     heldUnitNamed_.clear();
-    if (!device_.empty() && (*shown == ConnectionOutcome::NoUnit || *shown == ConnectionOutcome::UnitNotPermitted)) {
-        if (const std::optional<ConnectionOutcome> node = presentNamedNode()) return node;
+    if (!device_.empty() &&
+        (status.outcome == ConnectionOutcome::NoUnit || status.outcome == ConnectionOutcome::UnitNotPermitted)) {
+        if (const std::optional<ConnectionOutcome> node = presentNamedNode()) {
+            shown_ = node;
+            return;
+        }
     }
-    printStatus(*shown);
-    return shown;
+    printStatus(status.outcome);
 }
 
 std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
@@ -113,10 +113,8 @@ std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
 
 std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
     // As in the window, an arrival leads to a discovery only while no unit is open.
-    if (event.change == DeviceChange::arrived) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
-    // The removal of the open unit closes it, as in the window.
-    unit_.takeRemoval(event.path);
-    return std::nullopt;
+    const std::optional<ConnectionOutcome> decided = unit_.follow(event);
+    return event.change == DeviceChange::arrived ? shownFor(decided) : std::nullopt;
 }
 
 bool FlashSession::updateOffered() const { return unitIsOpen(unitConnection) && updateOffered_; }
@@ -126,18 +124,23 @@ UpdateEnd FlashSession::update() {
     noticeShown_ = false;
     bar_.reset();
 
-    const UpdateOutcome outcome = runUpdate(confirmation_, bar_);
-    // As in the window: a declined update may be asked for again, an update that ran may not.
-    if (outcome.result != UpdateResult::notConfirmed) updateOffered_ = false;
-    bar_.finish();
-    pace_.end();
-    waitingAnnounced_ = false;
-
+    const UpdateOutcome outcome = unit_.update(confirmation_, bar_);
     if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
     if (outcome.result == UpdateResult::notConfirmed) {
         printRefusal(confirmation_.refusal());
         return UpdateEnd::notConfirmed;
     }
+    return outcome.result == UpdateResult::succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
+}
+
+void FlashSession::showUpdateEnd(const UpdateOutcome& outcome) {
+    bar_.finish();
+    pace_.end();
+    waitingAnnounced_ = false;
+    // A declined update says why once the caller knows whether a signal declined it.
+    if (outcome.result == UpdateResult::notConfirmed) return;
+    // As in the window: a declined update may be asked for again, an update that ran may not.
+    updateOffered_ = false;
     const bool succeeded = outcome.result == UpdateResult::succeeded;
     if (!succeeded) printFailure(outcome);
     // What the window says now: the success, or its advice after the failure box.
@@ -145,7 +148,6 @@ UpdateEnd FlashSession::update() {
     console_.err.flush();
     console_.out << summaryLine(outcome, std::time(nullptr)) << "\n";
     console_.out.flush();
-    return succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
 }
 
 int FlashSession::cancelled() {

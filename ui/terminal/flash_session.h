@@ -25,11 +25,11 @@ enum class UpdateEnd {
     cancelled,     // a signal before the first command: nothing was sent
 };
 
-class FlashSession {
+class FlashSession final : public UnitView {
 public:
     // `clock` does the update's pauses, `timer` tells the time for the time left.
     FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer);
-    ~FlashSession();
+    ~FlashSession() override;
     FlashSession(const FlashSession&) = delete;
     FlashSession& operator=(const FlashSession&) = delete;
 
@@ -57,6 +57,10 @@ public:
     // Says once per wait that the program waits for a unit.
     void announceWaiting();
 
+    // The unit session's view: each status and each update's end, printed.
+    void showStatus(const UnitStatus& status) override;
+    void showUpdateEnd(const UpdateOutcome& outcome) override;
+
 private:
     class Keeper final : public WindowKeeper {
     public:
@@ -67,9 +71,9 @@ private:
         FlashSession& session_;
     };
 
-    // Shows what discovery came back with; see evaluate().
-    std::optional<ConnectionOutcome> present(CommandResult discovery, const DiscoveryNotes& notes,
-                                             bool firstEvaluation);
+    // What the terminal shows for what the session decided: the status it printed (a named
+    // node's own, say), or nothing when the session decided nothing.
+    std::optional<ConnectionOutcome> shownFor(std::optional<ConnectionOutcome> decided) const;
     // Each wait of the update: the bar drawn on, and a signal told about.
     void whileUpdateWaits();
     void noticeInterruption();
@@ -99,6 +103,8 @@ private:
     bool waitingAnnounced_ = false;
     // The last status shown was ready, and no update has run since.
     bool updateOffered_ = false;
+    // What the last status shown stood for.
+    std::optional<ConnectionOutcome> shown_;
     // The node of the held unit last named; empty while no such unit is shown.
     std::u16string heldUnitNamed_;
 };
