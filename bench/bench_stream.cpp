@@ -14,41 +14,10 @@
 #include "link/pause.h"
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
-#include "ui/window_port.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
 
 namespace {
-
-// A window that does nothing, so only the streaming itself is measured.
-class SilentWindow final : public WindowPort {
-public:
-    void setControlText(int, const char16_t*) override {}
-    int controlTextLength(int) override { return 0; }
-    int getControlText(int, char16_t* buffer, int capacity) override {
-        if (capacity > 0) buffer[0] = u'\0';
-        return 0;
-    }
-    void enableControl(int, bool) override {}
-    void setDialogTitle(const char16_t*) override {}
-    void announceControlText(int) override {}
-    BoxAnswer messageBox(const char16_t*, const char16_t*, BoxButtons, BoxIcon) override { return BoxAnswer::Ok; }
-    WindowRef mainDialog() override { return 1; }
-    ScreenRect windowRect(WindowRef) override { return {100, 100, 700, 500}; }
-    WindowRef foregroundWindow() override { return 1; }
-    void raiseWindow(WindowRef) override {}
-    void showWindow(WindowRef) override {}
-    WindowRef createProgressWindow(const char16_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
-        return 2;
-    }
-    void setProgressPosition(WindowRef, int) override {}
-    void destroyWindow(WindowRef) override {}
-    bool registerDeviceNotifications() override { return true; }
-    void unregisterDeviceNotifications() override {}
-    void startClaimRetry(std::uint32_t) override {}
-    void stopClaimRetry() override {}
-    void endDialog(int) override {}
-};
 
 bool openFlashForWriting() {
     return setSystemLock(unitConnection, 1) == resultOk && setEscWriteProtection(unitConnection, 0) == resultOk &&
@@ -61,10 +30,10 @@ void streamShippedImage(benchmark::State& state) {
     sim.addUnit(u"/dev/hidraw-bench");
     CountingClock clock;
     clock.keepLog = false;
-    SilentWindow window;
+    // No progress is shown, so only the streaming itself is measured.
+    NoProgress progress;
     useHidTransport(&sim);
     useClock(&clock);
-    useWindowPort(&window);
     emptyConnection(unitConnection);
     if (findAndOpenUnit(unitConnection) != resultOk) {
         state.SkipWithError("the simulated unit was not found");
@@ -72,7 +41,7 @@ void streamShippedImage(benchmark::State& state) {
     }
 
     const FirmwareImage image = loadFirmwareImage();
-    const std::uint32_t blocksPerImage = (image.length + blockBytes - 1) / blockBytes;
+    const std::uint32_t blocksPerImage = imageBlocks(image.length);
     std::uint64_t blocks = 0;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -85,7 +54,7 @@ void streamShippedImage(benchmark::State& state) {
         state.ResumeTiming();
 
         std::uint32_t lastError = 0;
-        const CommandResult result = streamImage(image, lastError);
+        const CommandResult result = streamImage(image, progress, lastError);
 
         state.PauseTiming();
         allocations += heapAllocationCount() - allocationsBefore;
@@ -107,7 +76,6 @@ void streamShippedImage(benchmark::State& state) {
     state.counters["violations"] = sim.violationReport().empty() ? 0 : 1;
 
     resetConnection(unitConnection);
-    useWindowPort(nullptr);
     useClock(nullptr);
     useHidTransport(nullptr);
 }

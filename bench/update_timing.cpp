@@ -12,9 +12,9 @@
 #include "resources/catalogue.h"
 #include "sim/forwarding_transport.h"
 #include "sim/sim_transport.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "update/update_procedure.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 
 namespace {
 
@@ -142,31 +142,34 @@ SleepLateness measureSleepLateness(int sleeps, std::uint32_t milliseconds) {
 }
 
 UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing) {
+    AnsweringWindow answering(window);
+    useWindowPort(&answering);
+    const UpdateTiming timing = measureWholeUpdate([] { evaluateConnectionState(true); }, runDialogUpdate, pausing);
+    useWindowPort(nullptr);
+    return timing;
+}
+
+UpdateTiming measureWholeUpdate(const std::function<void()>& discover, const std::function<UpdateOutcome()>& update,
+                                Clock& pausing) {
     SimTransport sim;
     sim.logReports = false;
     sim.addUnit(u"/dev/hidraw-bench", SimUnitConfig{});
     TimingTransport transport(sim);
     SummingClock clock(transport, pausing);
-    AnsweringWindow answering(window);
     emptyConnection(unitConnection);
     useHidTransport(&transport);
-    useWindowPort(&answering);
     useClock(&clock);
 
-    evaluateConnectionState(true);
+    discover();
     transport.requests = 0;
     transport.unitMs = 0;
     transport.smallestGapMs = -1;
     transport.lastReply = {};
-    runUpdate();
+    const UpdateOutcome outcome = update();
     const Steady::time_point end = Steady::now();
 
     UpdateTiming timing;
-    char16_t hint[messageBufferSize];
-    char16_t success[messageBufferSize];
-    answering.getControlText(control::hintBox, hint, messageBufferSize);
-    loadMessage(msg::updateSucceeded, success, messageBufferSize);
-    timing.succeeded = std::u16string(hint) == std::u16string(success);
+    timing.succeeded = outcome.result == UpdateResult::succeeded;
     timing.totalMs = msBetween(transport.firstRequest, end);
     timing.pausesMs = clock.totalMs;
     timing.unitMs = transport.unitMs;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "link/pause.h"
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
+#include "update/update_outcome.h"
 
 struct UpdateTiming {
     double totalMs = 0;         // first request to the end of the update
@@ -22,9 +24,14 @@ struct UpdateTiming {
 };
 
 // Runs discovery and one whole update with a simulated TUNE-CUBE behind the link, through the
-// given window (its boxes answered affirmatively). The window keeper, if any, is the caller's;
-// the pauses go through `pausing` (a front end's own clock around the waiting one, say).
+// given window (its boxes answered affirmatively), the update as the dialog runs it. The window
+// keeper, if any, is the caller's; the pauses go through `pausing` (a front end's own clock
+// around the waiting one, say).
 UpdateTiming measureWholeUpdate(WindowPort& window, Clock& pausing = waitingClock());
+// The same without a window: the unit found by `discover` and the update run by `update`, as a
+// front end with ports of its own runs them.
+UpdateTiming measureWholeUpdate(const std::function<void()>& discover, const std::function<UpdateOutcome()>& update,
+                                Clock& pausing);
 
 // How late the machine wakes a thread from a plain sleep, with no program around it: the part
 // of the overrun that no program can avoid here.

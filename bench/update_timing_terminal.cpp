@@ -1,4 +1,4 @@
-// A whole update through the terminal's window port with real pauses: the questions answered,
+// A whole update through the terminal's ports with real pauses: the questions answered,
 // the progress bar drawn on the error stream (one line on a terminal, a line at every tenth
 // otherwise). Run it and read the figures; it asserts nothing about them.
 #include <unistd.h>
@@ -7,11 +7,14 @@
 #include <iostream>
 
 #include "bench/update_timing.h"
+#include "link/discovery.h"
 #include "link/keep_alive.h"
 #include "link/pause.h"
-#include "ui/terminal/terminal_window_port.h"
+#include "ui/terminal/confirmation.h"
+#include "ui/terminal/progress_bar.h"
 #include "ui/terminal/timer_slack.h"
 #include "update/firmware_image.h"
+#include "update/update_procedure.h"
 
 namespace {
 
@@ -35,13 +38,13 @@ int main() {
     UpdatePace pace(waitingClock(), steadyTimer());
     ProgressBar bar(std::cerr, errIsTerminal, pace);
     Confirmation confirmation(console, true, true);
-    TerminalWindowPort port(console, confirmation, bar);
     BarKeeper keeper(bar);
     useWindowKeeper(&keeper);
     pace.begin(loadFirmwareImage().length);
 
     // The pauses through the terminal's own clock, which keeps the time left.
-    const UpdateTiming timing = measureWholeUpdate(port, pace);
+    const UpdateTiming timing =
+        measureWholeUpdate([] { findAndOpenUnit(unitConnection); }, [&] { return runUpdate(confirmation, bar); }, pace);
     useWindowKeeper(nullptr);
     const int status =
         printUpdateTiming(timing, errIsTerminal ? "terminal, bar on a terminal" : "terminal, bar logged");

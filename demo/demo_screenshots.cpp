@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/user_input_blocker.h"
 

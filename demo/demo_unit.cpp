@@ -2,9 +2,8 @@
 
 #include <QTimer>
 
-#include "ui/connection_state.h"
-#include "ui/device_broadcast.h"
 #include "ui/device_event.h"
+#include "ui/dialog/connection_state.h"
 
 namespace {
 
@@ -14,8 +13,7 @@ constexpr std::uint32_t demoBlockRefusal = 0x000000E7;
 void deliverLater(const std::u16string& path, bool arrived) {
     // Queued like a socket event, never handled inside the transport call that caused it.
     QTimer::singleShot(0, [path, arrived] {
-        const auto broadcast = makeDeviceBroadcast(path);
-        handleDeviceChange(arrived ? deviceArrival : deviceRemoveComplete, broadcast.data());
+        handleDeviceChange(DeviceEvent{arrived ? DeviceChange::arrived : DeviceChange::removed, path});
     });
 }
 

@@ -2,6 +2,7 @@
 // the Windows templates carry them.
 #include "resources/dialog_template.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -75,3 +76,15 @@ const DialogTemplate progressDialogTemplate = {
     .controls = progressControls,
     .controlCount = static_cast<int>(std::size(progressControls)),
 };
+
+const char16_t* groupBoxCaption(const DialogTemplate& dialog, bool german) {
+    // A button control of the group box style: the low four style bits hold the button's kind.
+    constexpr std::uint32_t buttonKindMask = 0xF;
+    constexpr std::uint32_t groupBoxKind = 0x7;
+    for (int i = 0; i < dialog.controlCount; ++i) {
+        const DialogControlTemplate& control = dialog.controls[i];
+        if (std::strcmp(control.className, "button") == 0 && (control.style & buttonKindMask) == groupBoxKind)
+            return german ? control.textGerman : control.textEnglish;
+    }
+    return u"";
+}

@@ -39,3 +39,7 @@ struct DialogTemplate {
 
 extern const DialogTemplate mainDialogTemplate;      // dialog 110
 extern const DialogTemplate progressDialogTemplate;  // dialog 113, carried but never loaded
+
+// The caption of the template's group box (the main dialog's version group), in English or in
+// German; empty when it has none.
+const char16_t* groupBoxCaption(const DialogTemplate& dialog, bool german);

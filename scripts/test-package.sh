@@ -5,6 +5,9 @@
 # installs and purges it a second time. The install part needs root, as CI has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# apt asks logind to hold off shutdown while dpkg runs and tells PackageKit of the change, both
+# on the system bus: a test run asks nothing of the machine's, so apt here meets no bus.
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$PWD/build/package/no-system-bus"
 
 echo "-- package build"
 cmake --preset package >/dev/null

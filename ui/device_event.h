@@ -1,24 +1,21 @@
-// Turning a hot-plug event of a device node into the device-change event and interface header
-// that the main dialog's device handling expects.
+// A device node plugged in or pulled out, as the value every front end hands to the main
+// dialog's device handling. It is made at the edge, from what the platform reports: libudev's
+// actions on Linux, the device-change broadcast on Windows (ui/device_broadcast.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
-// One arrival or removal of a device node.
+enum class DeviceChange : std::uint8_t { arrived, removed };
+
 struct DeviceEvent {
-    std::uint32_t code;  // deviceArrival or deviceRemoveComplete
+    DeviceChange change;
     std::u16string path;
 };
 
-// deviceArrival for "add", deviceRemoveComplete for "remove", nothing for other actions.
-std::optional<std::uint32_t> deviceEventCodeForAction(const char* action);
-
-// A DeviceInterfaceBroadcast of device type 5 followed by `path` as UTF-16 and a zero,
-// in a buffer large enough for all of it, aligned for the header.
-std::vector<std::uint32_t> makeDeviceBroadcast(const std::u16string& path);
+// An arrival for "add", a removal for "remove", nothing for other actions.
+std::optional<DeviceChange> deviceChangeForAction(const char* action);
 
 // A device node path (UTF-8) as the UTF-16 text the link uses for device paths.
 std::u16string devicePathFromNode(const char* node);

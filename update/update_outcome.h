@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/unit_connection.h"
+#include "link/unit_identity.h"
 
 // The step an update ended at; none for a success or an update that was not confirmed.
 enum class UpdateStep : std::uint8_t { none, noUnit, image, lock, unprotect, erase, setAddress, writeBlock };
@@ -14,15 +15,6 @@ enum class UpdateResult : std::uint8_t {
     succeeded,
     failed,
     notConfirmed,  // declined at a question: nothing was sent
-};
-
-// What the unit and the ESC said of themselves when the update began.
-struct UnitSnapshot {
-    std::uint16_t productId = 0;
-    std::uint32_t unitFirmwareVersion = 0;  // as the version field shows it (low byte shifted in)
-    std::uint32_t escTypeCode = 0;
-    std::uint32_t escBootloaderVersion = 0;
-    std::uint16_t escFirmwareVersion = 0;  // 0xFFFF: no firmware
 };
 
 struct UpdateOutcome {
@@ -38,6 +30,7 @@ struct UpdateOutcome {
     std::uint32_t blocksTotal = 0;
     // From the confirmation to the last command.
     std::uint32_t durationMs = 0;
+    // What the unit and the ESC said of themselves when the update began.
     UnitSnapshot unit;
     // The version of the image that was written, or was to be.
     std::uint16_t imageVersion = 0;

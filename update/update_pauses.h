@@ -18,7 +18,7 @@ constexpr std::uint32_t afterEraseMs = 4000;
 // Every fixed pause of a successful update of an image of `imageLength` bytes: the four steps
 // before the first block (with the erase's own wait for its reply) and one pause per block.
 constexpr std::uint32_t fixedPausesOfUpdateMs(std::uint32_t imageLength) {
-    const std::uint32_t blocks = (imageLength + blockBytes - 1) / blockBytes;
+    const std::uint32_t blocks = imageBlocks(imageLength);
     return 4 * updatePause::afterStepMs + eraseReplyDelayMs + updatePause::afterEraseMs +
            blocks * updatePause::afterBlockMs;
 }

@@ -7,10 +7,7 @@
 #include "base/wide_text.h"
 #include "link/commands.h"
 #include "link/pause.h"
-#include "resources/catalogue.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/window_port.h"
+#include "link/unit_identity.h"
 #include "update/firmware_image.h"
 #include "update/image_streaming.h"
 #include "update/session_hold.h"
@@ -19,29 +16,10 @@
 
 namespace {
 
-constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
 constexpr std::uint32_t lockSet = 1;
 constexpr std::uint32_t lockReset = 0;
 constexpr std::uint32_t flashWritable = 0;
 constexpr std::uint32_t flashProtected = 1;
-
-// The update running now, or the last one.
-UpdateOutcome outcome;
-bool confirmed = false;
-std::chrono::steady_clock::time_point confirmedAt;
-
-UnitSnapshot snapshotOf(const UnitConnection& connection) {
-    UnitSnapshot unit;
-    unit.productId = connection.productId;
-    unit.unitFirmwareVersion = connection.unitFirmwareVersion;
-    // As the version field shows it: the unit reports its version one byte up when the lowest
-    // byte is unused.
-    if ((unit.unitFirmwareVersion & 0xFF) == 0) unit.unitFirmwareVersion >>= 8;
-    unit.escTypeCode = escTypeCode(connection);
-    unit.escBootloaderVersion = escBootloaderVersion(connection);
-    unit.escFirmwareVersion = escFirmwareVersion(connection);
-    return unit;
-}
 
 // Whether the open unit's interface is still present; asked only after a step failed.
 bool unitStillPresent() {
@@ -55,64 +33,88 @@ bool unitStillPresent() {
     return false;
 }
 
-// The last command has gone: the session is let go and the history told, before anything is
-// shown, so neither costs the update anything.
-void endOfCommands() {
-    releaseSessionHold();
-    if (!confirmed) return;
-    confirmed = false;
-    outcome.durationMs = static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - confirmedAt).count());
-    recordInHistory(outcome);
-}
+// One update from its questions to its last command.
+class UpdateRun {
+public:
+    UpdateRun(UpdateQuestions& questions, UpdateProgress& progress) : questions_(questions), progress_(progress) {
+        outcome_.imageVersion = imageFirmwareVersion;
+    }
 
-// Ends the update at a failed step: the failure text of that step under the common caption.
-void failStep(UpdateStep step, CommandResult result, MessageId failureText, std::uint32_t lastError) {
-    outcome.result = UpdateResult::failed;
-    outcome.failedStep = step;
-    outcome.commandResult = result;
-    outcome.lastError = lastError;
-    outcome.errorLineShown = result != resultNoUnit;
-    outcome.unitRemoved = step != UpdateStep::image && !unitStillPresent();
+    UpdateOutcome run();
+
+private:
+    bool userConfirms();
+    bool prepareFlash();
+    void failStep(UpdateStep step, CommandResult result, std::uint32_t lastError);
+    void endOfCommands();
+
+    UpdateQuestions& questions_;
+    UpdateProgress& progress_;
+    UpdateOutcome outcome_;
+    bool confirmed_ = false;
+    std::chrono::steady_clock::time_point confirmedAt_;
+};
+
+UpdateOutcome UpdateRun::run() {
+    if (!unitIsOpen(unitConnection)) {
+        failStep(UpdateStep::noUnit, resultNoUnit, lastSystemError());
+        return outcome_;
+    }
+    outcome_.unit = snapshotOf(unitConnection);
+    if (!userConfirms()) return outcome_;
+    confirmed_ = true;
+    confirmedAt_ = std::chrono::steady_clock::now();
+    // From here until the last command the ESC must not lose its host.
+    holdSessionForUpdate();
+
+    const FirmwareImage image = loadFirmwareImage();
+    outcome_.blocksTotal = imageBlocks(image.length);
+    if (!firmwareImageUsable(image)) {
+        // A damaged build: nothing is sent, and there is no command result to show.
+        failStep(UpdateStep::image, resultNoUnit, lastSystemError());
+        return outcome_;
+    }
+
+    if (!prepareFlash()) return outcome_;
+
+    std::uint32_t streamError = 0;
+    const CommandResult streamResult = streamImage(image, progress_, streamError, &outcome_.blocksSent);
+    if (streamResult != resultOk) {
+        failStep(UpdateStep::writeBlock, streamResult, streamError);
+        return outcome_;
+    }
+
+    // The new firmware is in; closing the flash and the lock again is best effort.
+    setEscWriteProtection(unitConnection, flashProtected);
+    setSystemLock(unitConnection, lockReset);
+    outcome_.result = UpdateResult::succeeded;
     endOfCommands();
-
-    char16_t caption[messageBufferSize];
-    char16_t text[messageBufferSize];
-    loadMessage(msg::updateFailedCaption, caption, messageBufferSize);
-    loadMessage(failureText, text, messageBufferSize);
-    reportUpdateFailure(result, text, caption, lastError);
+    setEscFirmwareVersion(unitConnection, imageFirmwareVersion);
+    return outcome_;
 }
 
-bool userConfirms() {
-    WindowPort& window = windowPort();
-    char16_t caption[messageBufferSize];
-    char16_t text[messageBufferSize];
-    loadMessage(msg::confirmCaption, caption, messageBufferSize);
-    loadMessage(msg::confirmText, text, messageBufferSize);
-    if (window.messageBox(text, caption, BoxButtons::OkCancel, BoxIcon::Warning) != BoxAnswer::Ok) return false;
-
-    // Read only now: a removal while the box was open has emptied the record (version 0).
+bool UpdateRun::userConfirms() {
+    if (!questions_.confirmUpdate()) return false;
+    // Read only now: a removal while the question was open has emptied the record (version 0).
     const std::uint16_t installed = escFirmwareVersion(unitConnection);
     if (installed >= imageFirmwareVersion && installed != noFirmwareVersion) {
-        loadMessage(msg::versionWarningCaption, caption, messageBufferSize);
-        loadMessage(msg::versionWarning, text, messageBufferSize);
-        if (window.messageBox(text, caption, BoxButtons::YesNo, BoxIcon::Warning) != BoxAnswer::Yes) return false;
+        return questions_.confirmOverNewerFirmware();
     }
     return true;
 }
 
-// The steps that open the flash for writing. Returns false when one failed and was reported.
-bool prepareFlash() {
+// The steps that open the flash for writing. Returns false when one failed.
+bool UpdateRun::prepareFlash() {
     CommandResult result = setSystemLock(unitConnection, lockSet);
     if (result != resultOk) {
-        failStep(UpdateStep::lock, result, msg::lockFailed, lastSystemError());
+        failStep(UpdateStep::lock, result, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
 
     result = setEscWriteProtection(unitConnection, flashWritable);
     if (result != resultOk) {
-        failStep(UpdateStep::unprotect, result, msg::unprotectFailed, lastSystemError());
+        failStep(UpdateStep::unprotect, result, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
@@ -121,96 +123,47 @@ bool prepareFlash() {
     result = eraseEscFirmware(unitConnection);
     pauseMs(updatePause::afterEraseMs);
     if (result != resultOk) {
-        failStep(UpdateStep::erase, result, msg::eraseFailed, lastSystemError());
+        failStep(UpdateStep::erase, result, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
 
     result = setWriteAddress(unitConnection);
     if (result != resultOk) {
-        failStep(UpdateStep::setAddress, result, msg::setAddressFailed, lastSystemError());
+        failStep(UpdateStep::setAddress, result, lastSystemError());
         return false;
     }
     pauseMs(updatePause::afterStepMs);
     return true;
 }
 
-}  // namespace
-
-UpdateOutcome runUpdate() {
-    outcome = UpdateOutcome{};
-    outcome.imageVersion = imageFirmwareVersion;
-    confirmed = false;
-    if (!unitIsOpen(unitConnection)) {
-        failStep(UpdateStep::noUnit, resultNoUnit, msg::updateNoUnit, lastSystemError());
-        return outcome;
-    }
-    outcome.unit = snapshotOf(unitConnection);
-    if (!userConfirms()) return outcome;
-    confirmed = true;
-    confirmedAt = std::chrono::steady_clock::now();
-    // From here until the last command the ESC must not lose its host.
-    holdSessionForUpdate();
-
-    const FirmwareImage image = loadFirmwareImage();
-    outcome.blocksTotal = (image.length + blockBytes - 1) / blockBytes;
-    if (!firmwareImageUsable(image)) {
-        // A damaged build: nothing is sent, and there is no command result to show.
-        failStep(UpdateStep::image, resultNoUnit, msg::imageDamaged, lastSystemError());
-        return outcome;
-    }
-
-    if (!prepareFlash()) return outcome;
-
-    std::uint32_t streamError = 0;
-    const CommandResult streamResult = streamImage(image, streamError, &outcome.blocksSent);
-    if (streamResult != resultOk) {
-        failStep(UpdateStep::writeBlock, streamResult, msg::writeBlockFailed, streamError);
-        return outcome;
-    }
-
-    // The new firmware is in; closing the flash and the lock again is best effort.
-    setEscWriteProtection(unitConnection, flashProtected);
-    setSystemLock(unitConnection, lockReset);
-    outcome.result = UpdateResult::succeeded;
+// Ends the update at a failed step. Nothing more is sent, and the record is emptied, so the
+// front end shows no unit before it tells of the failure, however long that stays open.
+void UpdateRun::failStep(UpdateStep step, CommandResult result, std::uint32_t lastError) {
+    outcome_.result = UpdateResult::failed;
+    outcome_.failedStep = step;
+    outcome_.commandResult = result;
+    outcome_.lastError = lastError;
+    outcome_.errorLineShown = result != resultNoUnit;
+    outcome_.unitRemoved = step != UpdateStep::image && !unitStillPresent();
     endOfCommands();
-    setEscFirmwareVersion(unitConnection, imageFirmwareVersion);
-    windowPort().enableControl(control::updateButton, false);
-    refreshVersionFields();
-    char16_t text[messageBufferSize];
-    loadMessage(msg::updateSucceeded, text, messageBufferSize);
-    windowPort().setControlText(control::hintBox, text);
-    announceHint();
-    return outcome;
+    resetConnection(unitConnection);
 }
 
-const UpdateOutcome& lastUpdateOutcome() { return outcome; }
-
-void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
-                         std::uint32_t lastError) {
-    // Nothing more is sent: the box may stay open for as long as the user likes.
+// The last command has gone: the session is let go and the history told, before anything is
+// shown, so neither costs the update anything.
+void UpdateRun::endOfCommands() {
     releaseSessionHold();
-    // The window shows no unit before the box opens.
-    resetConnection(unitConnection);
-    WindowPort& window = windowPort();
-    window.enableControl(control::updateButton, false);
-    refreshVersionFields();
+    if (!confirmed_) return;
+    confirmed_ = false;
+    outcome_.durationMs = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - confirmedAt_).count());
+    recordInHistory(outcome_);
+}
 
-    char16_t boxText[messageBufferSize];
-    boxText[0] = u'\0';
-    appendBounded(boxText, messageBufferSize, messageText);
-    if (commandResult != resultNoUnit) {
-        char16_t format[messageBufferSize];
-        char16_t errorLine[messageBufferSize];
-        loadMessage(msg::errorCodeLine, format, messageBufferSize);
-        formatMessageText(errorLine, messageBufferSize, format, static_cast<std::uint32_t>(commandResult), lastError);
-        appendBounded(boxText, messageBufferSize, u"\r\n");
-        appendBounded(boxText, messageBufferSize, errorLine);
-    }
-    window.messageBox(boxText, boxCaption, BoxButtons::Ok, BoxIcon::Error);
+}  // namespace
 
-    char16_t hint[messageBufferSize];
-    loadMessage(msg::updateFailedHint, hint, messageBufferSize);
-    window.setControlText(control::hintBox, hint);
-    announceHint();
+UpdateOutcome runUpdate(UpdateQuestions& questions, UpdateProgress& progress) {
+    UpdateRun run(questions, progress);
+    return run.run();
 }

@@ -1,16 +1,12 @@
 // What the Update button does.
 #pragma once
 
-#include <cstdint>
-
-#include "link/unit_connection.h"
 #include "update/update_outcome.h"
+#include "update/update_progress.h"
+#include "update/update_questions.h"
 
-// What the Update button does; shows what it did as before and returns the same as values.
-UpdateOutcome runUpdate();
-// The outcome of the update running now (filled in as it goes: blocks sent, the total) or of the
-// last one, also after a front end that pressed the button for the user (the terminal) has let
-// the dialog's command return.
-const UpdateOutcome& lastUpdateOutcome();
-void reportUpdateFailure(CommandResult commandResult, const char16_t* messageText, const char16_t* boxCaption,
-                         std::uint32_t lastError);
+// Asks `questions`, then sends the image to the open unit with its fixed steps and pauses,
+// telling `progress` how the blocks go. Returns what it came to; by then the session hold is
+// let go, the history told, and the record holds the new version after a success and is
+// empty after a failure. Nothing is shown: the front end shows the outcome.
+UpdateOutcome runUpdate(UpdateQuestions& questions, UpdateProgress& progress);

@@ -11,7 +11,7 @@
 #include "link/device_table.h"
 #include "resources/catalogue.h"
 #include "resources/dialog_template.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/qt/qt_window_port.h"
 
 namespace {

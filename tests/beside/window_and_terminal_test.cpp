@@ -16,10 +16,10 @@
 #include "tests/core/support/core_fixture.h"
 #include "tests/hidraw/fuse_hidraw_node.h"
 #include "tests/terminal/support/program_run.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
-#include "update/update_procedure.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
+#include "ui/dialog/main_dialog.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(BesideTest, TheFlasherAndTheProbeLeaveTheWindowsUnitAloneAndItsUpdateSucc
 
     // The window's own conversation goes on as if nobody had come by.
     clock.onPause = nullptr;
-    const UpdateOutcome outcome = runUpdate();
+    const UpdateOutcome outcome = runDialogUpdate();
     EXPECT_EQ(outcome.result, UpdateResult::succeeded);
     EXPECT_EQ(window.text(control::hintBox), message(msg::updateSucceeded));
     EXPECT_EQ(unit_.blocksWritten(), outcome.blocksTotal);

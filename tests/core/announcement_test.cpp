@@ -8,9 +8,9 @@
 #include "link/device_table.h"
 #include "sim/outcome_units.h"
 #include "tests/core/support/core_fixture.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "update/update_procedure.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 
 namespace {
 
@@ -58,12 +58,12 @@ TEST_F(AnnouncementTest, EachNewStatusIsAnnouncedOnceAfterTheWindowShowsIt) {
          [] { evaluateConnectionState(true); }, [] { return statusWithInstructions(msg::unitNotPermitted); }},
         {"open unit pulled out", [this](CaseTransport& stage) { openReadyUnit(stage); }, [this] { remove(); },
          [] { return statusWithInstructions(msg::unitRemoved); }},
-        {"update succeeded", [this](CaseTransport& stage) { openReadyUnit(stage); }, [] { runUpdate(); },
+        {"update succeeded", [this](CaseTransport& stage) { openReadyUnit(stage); }, [] { runDialogUpdate(); },
          [] { return message(msg::updateSucceeded); }},
         {"update failed at a block",
          [this](CaseTransport& stage) { openReadyUnit(stage).simUnit().addFault(SimFault::errorAtBlock(3, 0x42)); },
-         [] { runUpdate(); }, [] { return message(msg::updateFailedHint); }},
-        {"update without a unit", [](CaseTransport&) {}, [] { runUpdate(); },
+         [] { runDialogUpdate(); }, [] { return message(msg::updateFailedHint); }},
+        {"update without a unit", [](CaseTransport&) {}, [] { runDialogUpdate(); },
          [] { return message(msg::updateFailedHint); }},
     };
     for (const auto& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(AnnouncementTest, HandlingsThatKeepTheHintAnnounceNothing) {
              openReadyUnit(stage);
              window.boxAnswers = {BoxAnswer::Cancel};
          },
-         [] { runUpdate(); }},
+         [] { runDialogUpdate(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

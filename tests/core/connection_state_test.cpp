@@ -1,5 +1,5 @@
 // What the main dialog shows after each discovery, and how it follows units plugged in and out.
-#include "ui/connection_state.h"
+#include "ui/dialog/connection_state.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "link/device_table.h"
 #include "sim/outcome_units.h"
 #include "tests/core/support/core_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 
@@ -353,8 +353,6 @@ TEST_F(ConnectionStateTest, DeviceChangesThatChangeNothing) {
         EXPECT_EQ(deliver(c.event, c.path, c.deviceType), c.returned) << c.name;
         EXPECT_TRUE(unitIsOpen(unitConnection)) << c.name;
     }
-    EXPECT_EQ(handleDeviceChange(0x8000, nullptr), 1);
-    EXPECT_EQ(handleDeviceChange(0x8004, nullptr), 1);
     EXPECT_TRUE(window.calls.empty());
     EXPECT_EQ(sim.requests().size(), requestsBefore);
     EXPECT_EQ(unit.openAttempts, 1u);

@@ -1,6 +1,6 @@
 // How far the main dialog grows for its texts: the smallest scale at which every control is as
 // wide as its text needs, never smaller than the template's own layout.
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

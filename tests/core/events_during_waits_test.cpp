@@ -10,10 +10,10 @@
 #include "sim/simulated_time.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
-#include "update/update_procedure.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
+#include "ui/dialog/main_dialog.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(EventsDuringWaitsTest, DuringThePausesNothingActsAndTheUpdateSucceeds) {
     const std::uint32_t opensBefore = unit.opens;
     ServingClock serving;
     useClock(&serving);
-    runUpdate();
+    runDialogUpdate();
     useClock(&clock);
 
     expectNothingActedUpon(opensBefore);
@@ -102,7 +102,7 @@ TEST_F(EventsDuringWaitsTest, DuringASlowReplyNothingActsAndTheTimeoutIsReported
     SimulatedTime replyTime;
     sim.waitOutReplyTimeout = true;
     sim.replyWaitTimer = &replyTime;
-    runUpdate();
+    runDialogUpdate();
 
     // The whole bounded wait was served, in slices no longer than the keeper's interval.
     EXPECT_GE(restless.servings, static_cast<int>(replyTimeoutMs / keepAliveIntervalMs));

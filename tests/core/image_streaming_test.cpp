@@ -7,11 +7,12 @@
 
 #include "link/commands.h"
 #include "tests/core/support/core_fixture.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_progress.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/firmware_image.h"
 #include "update/firmware_image_override.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
         SimInterface& unit = openReadyUnit();
         image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
         overrideFirmwareImage(&image_);
-        runUpdate();
+        runDialogUpdate();
         return unit;
     }
 
@@ -56,7 +57,7 @@ TEST_F(StreamingTest, ImagesOfEveryShapeArriveWholeWithoutAnEmptyBlock) {
         image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
         overrideFirmwareImage(&image_);
         window.clearRecord();
-        runUpdate();
+        runDialogUpdate();
 
         std::vector<std::uint8_t> lengths;
         for (const SimReportRecord& request : fresh.requests()) {
@@ -91,7 +92,7 @@ TEST_F(StreamingTest, DamagedImageEndsBeforeAnyCommand) {
         image_ = c.image;
         overrideFirmwareImage(&image_);
         window.clearRecord();
-        runUpdate();
+        runDialogUpdate();
         EXPECT_EQ(unit.writeAttempts, writesBefore);
         ASSERT_EQ(window.boxes.size(), 2u);
         EXPECT_EQ(window.boxes[1].caption, message(msg::updateFailedCaption));
@@ -126,7 +127,8 @@ TEST_F(StreamingTest, ProgressWindowIsCentredOnTheDialog) {
         window.clearRecord();
         window.dialogRect = c.dialog;
         std::uint32_t lastError = 0;
-        EXPECT_EQ(streamImage(image_, lastError), resultNoUnit);
+        DialogProgress progress;
+        EXPECT_EQ(streamImage(image_, progress, lastError), resultNoUnit);
         ASSERT_EQ(window.progressWindows.size(), 1u);
         EXPECT_EQ(window.progressWindows[0].x, c.x);
         EXPECT_EQ(window.progressWindows[0].y, c.y);
@@ -158,7 +160,7 @@ TEST_F(StreamingTest, WindowsAreRaisedOnceWhenOursFirstHasTheForeground) {
         window.progressWindows.clear();
         window.foregroundAnswers.assign(c.foreground.begin(), c.foreground.end());
         window.foreground = RecordingWindow::otherAppRef;
-        runUpdate();
+        runDialogUpdate();
         ASSERT_EQ(window.progressWindows.size(), 1u);
         ASSERT_EQ(window.progressWindows[0].ref, 10u);
 
@@ -220,7 +222,8 @@ TEST_F(StreamingTest, NothingIsSentAfterAFailedBlockAndItsLastErrorIsReturned) {
     unit.simUnit().addFault(fault);
     image_ = FirmwareImage{bytes.data(), static_cast<std::uint32_t>(bytes.size())};
     std::uint32_t lastError = 0;
-    EXPECT_EQ(streamImage(image_, lastError), resultReadFailed);
+    DialogProgress progress;
+    EXPECT_EQ(streamImage(image_, progress, lastError), resultReadFailed);
     EXPECT_EQ(lastError, 1234u);
     EXPECT_EQ(unit.simUnit().requestCount(command::writeDataBlock), 3u);
     ASSERT_EQ(window.progressWindows.size(), 1u);

@@ -1,10 +1,10 @@
 // The main dialog's start, its commands and its end.
-#include "ui/main_dialog.h"
+#include "ui/dialog/main_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/core/support/core_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

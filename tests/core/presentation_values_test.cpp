@@ -1,44 +1,13 @@
-// Pure pieces of the main window: version texts, the logo's placement, the window title.
+// Pure pieces of the main window: the logo's placement and the window title.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "resources/catalogue.h"
-#include "ui/connection_state.h"
-#include "ui/logo_geometry.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/logo_geometry.h"
+#include "ui/dialog/main_dialog.h"
 
 namespace {
-
-std::u16string versionText(std::uint32_t version, int capacity = 32) {
-    char16_t buffer[32];
-    formatVersion(version, buffer, capacity);
-    return buffer;
-}
-
-TEST(FormatVersion, ShowsTopByteOnlyWhenSetAndNeverTheSecondByte) {
-    const struct {
-        std::uint32_t version;
-        const char16_t* text;
-    } cases[] = {
-        {0x0203, u"2.3"},
-        {0x0200, u"2.0"},
-        {0, u"0.0"},
-        {0x01020304, u"1.3.4"},
-        {0xFF00FFFF, u"255.255.255"},
-        {0x00FF0000, u"0.0"},
-        {0x01000000, u"1.0.0"},
-        {0x00FFFFFF, u"255.255"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(versionText(c.version), c.text) << std::hex << c.version;
-}
-
-TEST(FormatVersion, StaysWithinASmallBuffer) {
-    char16_t buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
-    formatVersion(0xFF00FFFF, buffer, 6);
-    EXPECT_EQ(std::u16string(buffer), u"255.2");
-    EXPECT_EQ(buffer[6], u'x');
-}
 
 TEST(LogoPlacement, ShrinksToHalfTheBitmapAtMostAndTruncatesTheHeight) {
     const struct {

@@ -11,11 +11,11 @@
 #include "link/commands.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
+#include "ui/dialog/main_dialog.h"
 #include "update/session_hold.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -136,11 +136,11 @@ TEST_F(UnitHeldTest, TheWindowHoldsTheUnitUntilItLetsItGo) {
             case Then::nothing:
                 break;
             case Then::update:
-                runUpdate();
+                runDialogUpdate();
                 break;
             case Then::failUpdate:
                 unit.simUnit().addFault(SimFault::errorAt(command::setSystemLock, 0x11));
-                runUpdate();
+                runDialogUpdate();
                 break;
             case Then::pullOut:
                 stage.sim.unplug(unitPath);
@@ -182,7 +182,7 @@ TEST_F(UnitHeldTest, AStaleReplyMidUpdateNeverDecidesTheOutcome) {
             if (unit.simUnit().blocksWritten() + 1 == c.staleBefore && unit.simUnit().writeAddressSet())
                 stage.sim.queueReportOnOpenHandles(unitPath, c.stale);
         };
-        runUpdate();
+        runDialogUpdate();
         clock.onPause = nullptr;
         EXPECT_EQ(unit.staleRepliesTaken, 0u);
         if (c.refusedBlock == 0) {
@@ -237,7 +237,7 @@ TEST_F(UnitHeldTest, TheSessionIsHeldFromTheConfirmationToTheLastCommand) {
         if (c.fault) unit.simUnit().addFault(*c.fault);
         window.boxAnswers = {c.answer};
         hold.holds = hold.releases = 0;
-        runUpdate();
+        runDialogUpdate();
         EXPECT_EQ(hold.holds, c.holds);
         EXPECT_EQ(hold.releases, c.holds);
         EXPECT_FALSE(sessionHeldForUpdate());

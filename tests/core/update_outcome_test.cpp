@@ -10,10 +10,10 @@
 #include "link/commands.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/update_history.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(UpdateOutcomeTest, EveryStepAndFaultKindIsTheValueOfWhatTheBoxShows) {
         unit.simUnit().addFault(c.fault);
         history.outcomes.clear();
 
-        const UpdateOutcome outcome = runUpdate();
+        const UpdateOutcome outcome = runDialogUpdate();
 
         EXPECT_EQ(outcome.result, UpdateResult::failed);
         EXPECT_EQ(outcome.failedStep, c.step);
@@ -115,13 +115,12 @@ TEST_F(UpdateOutcomeTest, EveryStepAndFaultKindIsTheValueOfWhatTheBoxShows) {
         ASSERT_EQ(history.outcomes.size(), 1u);
         EXPECT_EQ(history.outcomes[0].failedStep, c.step);
         EXPECT_EQ(history.outcomes[0].commandResult, outcome.commandResult);
-        EXPECT_EQ(lastUpdateOutcome().failedStep, c.step);
     }
 }
 
 TEST_F(UpdateOutcomeTest, SuccessDeclineAndAMissingUnitAreValuesToo) {
     SimInterface& unit = openReadyUnit();
-    const UpdateOutcome succeeded = runUpdate();
+    const UpdateOutcome succeeded = runDialogUpdate();
     EXPECT_EQ(succeeded.result, UpdateResult::succeeded);
     EXPECT_EQ(succeeded.failedStep, UpdateStep::none);
     EXPECT_FALSE(succeeded.errorLineShown);
@@ -136,16 +135,35 @@ TEST_F(UpdateOutcomeTest, SuccessDeclineAndAMissingUnitAreValuesToo) {
 
     // The version warning declined: nothing sent, nothing kept.
     window.boxAnswers = {BoxAnswer::Ok, BoxAnswer::No};
-    EXPECT_EQ(runUpdate().result, UpdateResult::notConfirmed);
+    EXPECT_EQ(runDialogUpdate().result, UpdateResult::notConfirmed);
     EXPECT_EQ(history.outcomes.size(), 1u);
 
     // Update without a unit: the box has no error line, and nothing was confirmed.
     resetConnection(unitConnection);
-    const UpdateOutcome noUnit = runUpdate();
+    const UpdateOutcome noUnit = runDialogUpdate();
     EXPECT_EQ(noUnit.failedStep, UpdateStep::noUnit);
     EXPECT_FALSE(noUnit.errorLineShown);
     EXPECT_EQ(errorLineOfBox(), "");
     EXPECT_EQ(history.outcomes.size(), 1u);
+}
+
+// The history is told when the last command has gone, before the failure box opens: a box
+// left open never keeps the line from the file.
+TEST_F(UpdateOutcomeTest, TheHistoryHasTheOutcomeBeforeTheFailureBoxOpens) {
+    SimInterface& unit = openReadyUnit();
+    unit.simUnit().addFault(SimFault::errorAtBlock(3, 0x10));
+    std::size_t keptWhileBoxOpen = 0;
+    bool errorBoxOpened = false;
+    window.whileBoxOpen = [&](const RecordedBox& box) {
+        if (box.icon != BoxIcon::Error) return;
+        errorBoxOpened = true;
+        keptWhileBoxOpen = history.outcomes.size();
+    };
+    const UpdateOutcome outcome = runDialogUpdate();
+    ASSERT_TRUE(errorBoxOpened);
+    EXPECT_EQ(keptWhileBoxOpen, 1u);
+    ASSERT_EQ(history.outcomes.size(), 1u);
+    EXPECT_EQ(history.outcomes[0].blocksSent, outcome.blocksSent);
 }
 
 TEST_F(UpdateOutcomeTest, AUnitPulledOutDuringTheConfirmationIsARemovalWithoutErrorLine) {
@@ -154,7 +172,7 @@ TEST_F(UpdateOutcomeTest, AUnitPulledOutDuringTheConfirmationIsARemovalWithoutEr
         sim.unplug(unitPath);
         remove();
     };
-    const UpdateOutcome outcome = runUpdate();
+    const UpdateOutcome outcome = runDialogUpdate();
     EXPECT_EQ(outcome.failedStep, UpdateStep::lock);
     EXPECT_FALSE(outcome.errorLineShown);
     EXPECT_TRUE(outcome.unitRemoved);

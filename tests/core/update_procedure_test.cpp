@@ -1,7 +1,5 @@
-// The whole update against the simulated unit: confirmations, the command steps with their
-// pauses, the streamed image, success, every failure, and recovery.
-#include "update/update_procedure.h"
-
+// The whole update as the main dialog runs it against the simulated unit: its boxes, the
+// command steps with their pauses, the streamed image, success, every failure, and recovery.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +9,9 @@
 #include "resources/resource_data.h"
 #include "tests/core/support/core_fixture.h"
 #include "tests/core/support/update_figures.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
 #include "update/firmware_image.h"
 #include "update/update_pauses.h"
 
@@ -95,7 +94,7 @@ TEST(UpdateFiguresTest, TheProgramsSumOfPausesAgrees) {
 
 TEST_F(UpdateTest, WholeUpdateSendsTheImageWithItsPausesAndShowsSuccess) {
     SimInterface& unit = openReadyUnit();
-    runUpdate();
+    runDialogUpdate();
 
     std::vector<std::string> expected = {"send 0b",    "pause 20",   "send 20",  "pause 20", "send 1e",
                                          "pause 1000", "pause 4000", "pause 20", "send 1f",  "pause 20"};
@@ -158,7 +157,7 @@ TEST_F(UpdateTest, CancelAtTheFirstConfirmationChangesNothing) {
     for (BoxAnswer answer : {BoxAnswer::Cancel, BoxAnswer::No}) {
         window.clearRecord();
         window.boxAnswers = {answer};
-        runUpdate();
+        runDialogUpdate();
         ASSERT_EQ(window.boxes.size(), 1u);
         expectConfirmationBox(window.boxes[0]);
         EXPECT_EQ(window.calls.size(), 1u);
@@ -184,7 +183,7 @@ TEST_F(UpdateTest, VersionWarningForTheSameOrANewerFirmwareOnly) {
         const std::uint32_t requestsBefore = unit.writes;
         // OK at the confirmation, No at the warning if there is one.
         window.boxAnswers = {BoxAnswer::Ok, BoxAnswer::No};
-        runUpdate();
+        runDialogUpdate();
         if (c.warned) {
             ASSERT_EQ(window.boxes.size(), 2u);
             EXPECT_EQ(window.boxes[1].caption, u"Newer firmware found.");
@@ -207,7 +206,7 @@ TEST_F(UpdateTest, YesAtTheVersionWarningUpdates) {
     SimUnitConfig config;
     config.escFirmwareVersion = 0x0200;
     SimInterface& unit = openReadyUnit(config);
-    runUpdate();
+    runDialogUpdate();
     EXPECT_EQ(window.boxes.size(), 2u);
     EXPECT_EQ(unit.simUnit().writtenImage(), shippedImage());
     EXPECT_EQ(window.text(control::hintBox), message(msg::updateSucceeded));
@@ -275,7 +274,7 @@ TEST_F(UpdateTest, FailureAtEveryStepIsReportedAndNothingMoreIsSent) {
 
         const std::uint64_t pausedBefore = clock.totalMs;
 
-        runUpdate();
+        runDialogUpdate();
 
         EXPECT_EQ(clock.totalMs - pausedBefore, c.pausedMs);
         ASSERT_EQ(window.boxes.size(), 2u);
@@ -305,7 +304,7 @@ TEST_F(UpdateTest, FailedStreamLeavesTheBarAtTheLastAcceptedBlock) {
         CaseTransport stage(transport, window.calls);
         SimInterface& unit = openReadyUnit(stage);
         unit.simUnit().addFault(SimFault::errorAtBlock(c.failingBlock, 0x10));
-        runUpdate();
+        runDialogUpdate();
         ASSERT_EQ(window.progressWindows.size(), 1u);
         const std::vector<int>& positions = window.progressWindows[0].positions;
         EXPECT_EQ(positions.size(), c.failingBlock) << c.failingBlock;
@@ -317,7 +316,7 @@ TEST_F(UpdateTest, FailedStreamLeavesTheBarAtTheLastAcceptedBlock) {
 TEST_F(UpdateTest, EraseFailureIsReportedOnlyAfterTheLongPause) {
     SimInterface& unit = openReadyUnit();
     unit.simUnit().addFault(SimFault::errorAt(command::eraseEscFirmware, 0x42));
-    runUpdate();
+    runDialogUpdate();
     const std::size_t erase = indexOf("send 1e");
     EXPECT_EQ(window.calls.at(erase + 1), "pause 1000");
     EXPECT_EQ(window.calls.at(erase + 2), "pause 4000");
@@ -329,7 +328,7 @@ TEST_F(UpdateTest, FailingClosingStepsStillCountAsSuccess) {
     SimInterface& unit = openReadyUnit();
     unit.simUnit().addFault(SimFault::errorAt(command::setEscWriteProtection, 0x99, 2));
     unit.simUnit().addFault(SimFault::at(SimFaultKind::wrongEcho, command::setSystemLock, 2));
-    runUpdate();
+    runDialogUpdate();
     EXPECT_EQ(unit.simUnit().requestCount(command::setEscWriteProtection), 2u);
     EXPECT_EQ(unit.simUnit().requestCount(command::setSystemLock), 2u);
     EXPECT_EQ(window.boxes.size(), 1u);
@@ -344,7 +343,7 @@ TEST_F(UpdateTest, GermanErrorLineCarriesTheSameCodes) {
     fault.errorCode = 31;
     unit.simUnit().addFault(fault);
     useLanguage(Language::German);
-    runUpdate();
+    runDialogUpdate();
     ASSERT_EQ(window.boxes.size(), 2u);
     const std::string text = toUtf8(window.boxes[1].text);
     useLanguage(Language::English);
@@ -353,7 +352,7 @@ TEST_F(UpdateTest, GermanErrorLineCarriesTheSameCodes) {
 }
 
 TEST_F(UpdateTest, WithoutAUnitOnlyTheFailureIsShown) {
-    runUpdate();
+    runDialogUpdate();
     ASSERT_EQ(window.boxes.size(), 1u);
     expectFailureBox(window.boxes[0], msg::updateNoUnit, "");
     expectNoUnitAfterFailure();
@@ -368,7 +367,7 @@ TEST_F(UpdateTest, RemovalDuringTheConfirmationEndsAtTheFirstStepWithoutErrorLin
         sim.unplug(unitPath);
         remove();
     };
-    runUpdate();
+    runDialogUpdate();
     ASSERT_EQ(window.boxes.size(), 2u);
     expectFailureBox(window.boxes[1], msg::lockFailed, "");
     expectNoUnitAfterFailure();
@@ -378,7 +377,7 @@ TEST_F(UpdateTest, RemovalDuringTheConfirmationEndsAtTheFirstStepWithoutErrorLin
 TEST_F(UpdateTest, AnInterruptedUpdateIsRecoveredByTheNextOne) {
     SimInterface& unit = openReadyUnit();
     unit.simUnit().addFault(SimFault::errorAtBlock(246, 0x31));
-    runUpdate();
+    runDialogUpdate();
     ASSERT_EQ(window.text(control::hintBox), message(msg::updateFailedHint));
 
     // The user plugs the unit in again: the ESC now holds no firmware.
@@ -392,7 +391,7 @@ TEST_F(UpdateTest, AnInterruptedUpdateIsRecoveredByTheNextOne) {
     EXPECT_TRUE(window.isEnabled(control::updateButton));
 
     window.clearRecord();
-    runUpdate();
+    runDialogUpdate();
     EXPECT_EQ(window.boxes.size(), 1u);  // no version warning
     EXPECT_EQ(window.text(control::hintBox), message(msg::updateSucceeded));
     EXPECT_EQ(unit.simUnit().writtenImage(), shippedImage());

@@ -81,7 +81,8 @@ protected:
         std::vector<std::uint8_t> image(length);
         for (std::uint32_t i = 0; i < length; ++i) image[i] = static_cast<std::uint8_t>(i * 7);
         std::uint32_t lastError = 0;
-        const CommandResult result = streamImage(FirmwareImage{image.data(), length}, lastError);
+        NoProgress progress;
+        const CommandResult result = streamImage(FirmwareImage{image.data(), length}, progress, lastError);
         return "result " + std::to_string(result) + " after " + std::to_string(blocksReceived()) + " blocks";
     }
 

@@ -66,6 +66,23 @@ TEST_F(HistoryFileTest, OnlyTheNewestLinesAreKept) {
     EXPECT_EQ(lines.back(), lineNumber("a", 1003));
 }
 
+TEST(HistoryTrim, TheNewestLinesBeginAfterTheOnesDropped) {
+    const struct {
+        std::string text;
+        std::size_t keep;
+        std::size_t start;
+    } cases[] = {
+        {"", 2, std::string::npos},
+        {"a\nb\n", 2, std::string::npos},
+        {"a\nb\nc\n", 2, 2},
+        {"a\nbb\nc\n", 1, 5},
+        {"a\nb\n", 0, 4},
+        // A torn tail goes with the last whole line.
+        {"a\nb\ntorn", 1, 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(newestLinesStart(c.text, c.keep), c.start) << c.text << " keep " << c.keep;
+}
+
 TEST_F(HistoryFileTest, ALineTornByACrashStaysApartAndIsLeftOutByTheReader) {
     ASSERT_TRUE(appendHistoryLine(file_, lineNumber("a", 1)));
     {

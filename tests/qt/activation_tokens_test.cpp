@@ -1,7 +1,7 @@
 // The launcher's tokens on their way from a later start to the running window: read from the
 // environment, carried as org.freedesktop.Application platform data, and the time of the
 // user's action read from an X11 startup id.
-#include "ui/qt/activation_tokens.h"
+#include "ui/qt_desktop/activation_tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "demo/demo_unit.h"
 #include "dialog_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

@@ -6,36 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "ui/device_broadcast.h"
-#include "ui/qt/udev_monitor.h"
+#include "ui/qt_desktop/udev_monitor.h"
 
 TEST(DeviceEvent, ActionsBecomeArrivalAndRemoval) {
     struct Case {
         const char* action;
-        std::optional<std::uint32_t> expected;
+        std::optional<DeviceChange> expected;
     };
     const Case cases[] = {
-        {"add", deviceArrival}, {"remove", deviceRemoveComplete}, {"change", std::nullopt}, {"bind", std::nullopt},
-        {"", std::nullopt},     {nullptr, std::nullopt},
+        {"add", DeviceChange::arrived},
+        {"remove", DeviceChange::removed},
+        {"change", std::nullopt},
+        {"bind", std::nullopt},
+        {"", std::nullopt},
+        {nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(deviceEventCodeForAction(c.action), c.expected) << (c.action ? c.action : "(none)");
-    }
-}
-
-TEST(DeviceEvent, BroadcastCarriesThePathAfterTheHeader) {
-    for (const std::u16string& path : {std::u16string(u"/dev/hidraw3"), std::u16string(), std::u16string(200, u'x')}) {
-        const auto buffer = makeDeviceBroadcast(path);
-        const auto* header = reinterpret_cast<const DeviceInterfaceBroadcast*>(buffer.data());
-        const std::size_t expectedSize = 28 + (path.size() + 1) * 2;
-        EXPECT_EQ(header->size, expectedSize);
-        EXPECT_GE(buffer.size() * sizeof(std::uint32_t), expectedSize);
-        EXPECT_EQ(header->deviceType, deviceTypeInterface);
-        EXPECT_EQ(header->reserved, 0u);
-        std::u16string carried;
-        const char16_t* name = header->name;
-        for (std::size_t i = 0; name[i] != 0; ++i) carried.push_back(name[i]);
-        EXPECT_EQ(carried, path);
+        EXPECT_EQ(deviceChangeForAction(c.action), c.expected) << (c.action ? c.action : "(none)");
     }
 }
 
@@ -88,7 +75,7 @@ TEST(UdevMonitor, FallsBackToTheKernelAndFailsOnlyWhenNeitherSourceOpens) {
         triedSources.clear();
         fakeDaemonRunning = c.daemonRunning;
         refusedSources = c.refused;
-        UdevMonitor monitor([](std::uint32_t, const void*) {}, nullptr,
+        UdevMonitor monitor([](const DeviceEvent&) {}, nullptr,
                             UdevMonitorSystem{[] { return fakeDaemonRunning; }, recordingOpen});
         EXPECT_EQ(monitor.start(), c.started);
         EXPECT_EQ(triedSources, c.tried);
@@ -97,7 +84,7 @@ TEST(UdevMonitor, FallsBackToTheKernelAndFailsOnlyWhenNeitherSourceOpens) {
 
 TEST(UdevMonitor, StartsAndStopsAgain) {
     int events = 0;
-    UdevMonitor monitor([&events](std::uint32_t, const void*) { ++events; });
+    UdevMonitor monitor([&events](const DeviceEvent&) { ++events; });
     // Netlink monitors can be made here with or without a udev daemon.
     ASSERT_TRUE(monitor.start());
     EXPECT_TRUE(monitor.start());  // a second start replaces the first monitor

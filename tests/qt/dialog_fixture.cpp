@@ -10,10 +10,9 @@
 
 #include "link/hid_transport.h"
 #include "link/unit_connection.h"
-#include "ui/connection_state.h"
-#include "ui/device_broadcast.h"
 #include "ui/device_event.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/main_dialog.h"
 
 bool TestNotifications::start() {
     ++starts;
@@ -25,8 +24,7 @@ bool TestNotifications::start() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [path, arrived] {
-                const auto broadcast = makeDeviceBroadcast(path);
-                handleDeviceChange(arrived ? deviceArrival : deviceRemoveComplete, broadcast.data());
+                handleDeviceChange(DeviceEvent{arrived ? DeviceChange::arrived : DeviceChange::removed, path});
             },
             Qt::QueuedConnection);
     };

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "resources/language.h"
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 #include "ui/qt/main_dialog_window.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the inhibitor is in logind's list while held, with the reason given, and gone once released,
 // also when the release comes before logind's answer; without logind, or without a bus,
 // nothing is held and nothing waits.
-#include "ui/qt/logind_session_hold.h"
+#include "ui/qt_desktop/logind_session_hold.h"
 
 #include <gtest/gtest.h>
 

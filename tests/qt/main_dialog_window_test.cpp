@@ -11,8 +11,8 @@
 #include "link/unit_connection.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
-#include "ui/control_ids.h"
-#include "ui/logo_geometry.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/logo_geometry.h"
 
 namespace {
 

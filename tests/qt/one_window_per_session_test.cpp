@@ -2,7 +2,7 @@
 // serves org.freedesktop.Application; a later start asks it forward with the launcher's tokens
 // and is told to end; without a bus, or with a name's owner that does not answer, a start runs
 // on its own.
-#include "ui/qt/one_window_per_session.h"
+#include "ui/qt_desktop/one_window_per_session.h"
 
 #include <gtest/gtest.h>
 

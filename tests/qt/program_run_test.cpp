@@ -7,7 +7,7 @@
 
 #include "dialog_fixture.h"
 #include "link/unit_connection.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/qt/updater_app.h"
 
 namespace {

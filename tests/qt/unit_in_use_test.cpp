@@ -6,8 +6,8 @@
 
 #include "dialog_fixture.h"
 #include "link/unit_connection.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/qt/status_announcer.h"
 
 namespace {

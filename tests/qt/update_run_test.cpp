@@ -15,8 +15,8 @@
 #include "link/commands.h"
 #include "link/unit_connection.h"
 #include "resources/resource_data.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/qt/user_input_blocker.h"
 
 namespace {

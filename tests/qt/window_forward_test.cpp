@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "dialog_fixture.h"
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 namespace {
 

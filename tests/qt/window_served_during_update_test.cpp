@@ -14,7 +14,7 @@
 
 #include "dialog_fixture.h"
 #include "link/keep_alive.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/qt/qt_window_keeper.h"
 
 namespace {

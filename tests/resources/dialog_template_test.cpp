@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 
@@ -43,6 +43,15 @@ TEST(DialogTemplate, HoldsEveryControlTheCodeUsesOnce) {
         for (int i = 0; i < dialog.controlCount; ++i) found += dialog.controls[i].id == id ? 1 : 0;
         EXPECT_EQ(found, 1) << id;
     }
+}
+
+TEST(DialogTemplate, TheGroupBoxCaptionIsTheVersionGroupsInEitherLanguage) {
+    const DialogControlTemplate& group = controlById(control::versionGroupBox);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, false)), group.textEnglish);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, true)), group.textGerman);
+    EXPECT_EQ(std::u16string(groupBoxCaption(mainDialogTemplate, false)), u"Installed firmware version");
+    // A template without a group box has no caption to give.
+    EXPECT_EQ(std::u16string(groupBoxCaption(progressDialogTemplate, false)), u"");
 }
 
 TEST(DialogTemplate, EachVersionLabelSharesARowWithItsFieldInsideTheGroupBox) {

@@ -13,7 +13,7 @@
 
 #include "resources/catalogue.h"
 #include "resources/dialog_template.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

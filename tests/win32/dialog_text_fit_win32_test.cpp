@@ -15,7 +15,7 @@
 #include "resources/dialog_template.h"
 #include "sim/counting_clock.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 #include "ui/win32/dialog_fit_win32.h"
 #include "ui/win32/win32_window.h"
 

@@ -21,7 +21,7 @@
 #include "link/unit_connection.h"
 #include "sim/counting_clock.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/control_ids.h"
-#include "ui/logo_geometry.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/logo_geometry.h"
 #include "ui/win32/win32_window.h"
 
 namespace {

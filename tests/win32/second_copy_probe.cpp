@@ -19,7 +19,7 @@
 #include "tests/win32/support/other_process.h"
 #include "tests/win32/support/probe_checks.h"
 #include "tests/win32/support/program_window.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 
 namespace {
 

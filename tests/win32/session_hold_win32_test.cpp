@@ -16,7 +16,7 @@
 #include "link/keep_alive.h"
 #include "sim/counting_clock.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/win32/win32_session_hold.h"
 #include "update/session_hold.h"
 

@@ -10,7 +10,7 @@
 
 #include "sim/counting_clock.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/win32/win32_window.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "link/unit_connection.h"
 #include "sim/simulated_unit.h"
 #include "tests/win32/support/dialog_fixture.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/win32/timer_resolution.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/discovery.h"
+#include "link/unit_identity.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ std::string hex(std::uint32_t value, int digits) {
     return text;
 }
 
-// Dot-separated decimal bytes; the top byte only when it is nonzero.
-std::string version(std::uint32_t word) {
-    char text[32];
-    if ((word >> 24) != 0) {
-        std::snprintf(text, sizeof text, "%u.%u.%u", word >> 24, (word >> 8) & 0xFF, word & 0xFF);
-    } else {
-        std::snprintf(text, sizeof text, "%u.%u", (word >> 8) & 0xFF, word & 0xFF);
-    }
-    return std::string(text) + " (0x" + hex(word, 8) + ")";
-}
+// As the window shows it, with the word as the unit sent it, so that a report shows both.
+std::string version(std::uint32_t word) { return versionText(word) + " (0x" + hex(word, 8) + ")"; }
 
 std::string productName(std::uint16_t productId) {
     const UnitModel* model = findUnitModel(unitVendorId, productId);

@@ -5,7 +5,7 @@
 
 #include <QRect>
 
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 
 class QFont;
 

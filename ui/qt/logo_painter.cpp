@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "resources/resource_data.h"
-#include "ui/logo_geometry.h"
+#include "ui/dialog/logo_geometry.h"
 
 QImage keyedLogoImage(const QImage& bitmap, int width, int height) {
     if (bitmap.isNull() || width <= 0 || height <= 0) return {};

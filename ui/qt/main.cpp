@@ -5,14 +5,14 @@
 
 #include "link/hid_transport.h"
 #include "link/hidraw/hidraw_transport.h"
-#include "ui/connection_state.h"
-#include "ui/qt/activation_tokens.h"
-#include "ui/qt/logind_session_hold.h"
-#include "ui/qt/one_window_per_session.h"
+#include "ui/dialog/connection_state.h"
 #include "ui/qt/qt_window_port.h"
-#include "ui/qt/udev_monitor.h"
 #include "ui/qt/updater_app.h"
 #include "ui/qt/window_forward.h"
+#include "ui/qt_desktop/activation_tokens.h"
+#include "ui/qt_desktop/logind_session_hold.h"
+#include "ui/qt_desktop/one_window_per_session.h"
+#include "ui/qt_desktop/udev_monitor.h"
 #include "update/history/file_update_history.h"
 #include "update/session_hold.h"
 #include "update/update_history.h"
@@ -26,7 +26,7 @@ public:
     void hold(bool held) override { monitor_.hold(held); }
 
 private:
-    UdevMonitor monitor_{[](std::uint32_t eventCode, const void* header) { handleDeviceChange(eventCode, header); }};
+    UdevMonitor monitor_{[](const DeviceEvent& event) { handleDeviceChange(event); }};
 };
 
 }  // namespace

@@ -16,9 +16,9 @@
 
 #include "resources/catalogue.h"
 #include "resources/dialog_template.h"
-#include "ui/control_ids.h"
-#include "ui/dialog_fit.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_fit.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/qt/logo_painter.h"
 #include "ui/qt/status_announcer.h"
 #include "ui/qt/user_input_blocker.h"

@@ -11,7 +11,7 @@
 
 #include "link/keep_alive.h"
 #include "resources/catalogue.h"
-#include "ui/connection_state.h"
+#include "ui/dialog/connection_state.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/outer_geometry_holder.h"
 #include "ui/qt/user_input_blocker.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 class MainDialogWindow;
 class QMessageBox;

@@ -10,7 +10,7 @@
 #include "resources/catalogue.h"
 #include "resources/language.h"
 #include "resources/resource_data.h"
-#include "ui/main_dialog.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/qt/main_dialog_window.h"
 #include "ui/qt/qt_window_keeper.h"
 #include "ui/qt/qt_window_port.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "ui/qt/main_dialog_window.h"
-#include "ui/qt/x11_activation.h"
+#include "ui/qt_desktop/x11_activation.h"
 
 namespace {
 

@@ -6,6 +6,6 @@
 // token as reason enough.
 #pragma once
 
-#include "ui/qt/activation_tokens.h"
+#include "ui/qt_desktop/activation_tokens.h"
 
 void bringProgramWindowForward(const ActivationTokens& tokens);

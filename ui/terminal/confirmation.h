@@ -1,13 +1,13 @@
-// The update's two questions on a terminal: the confirmation (an OK/Cancel box in the window)
-// and the version warning (a Yes/No box). --yes answers the first and --force the second;
-// otherwise they are asked with y/N on a terminal, and without one they are refused.
+// The update's two questions on a terminal: the confirmation and the version warning, with the
+// window's captions and texts. --yes answers the first and --force the second; otherwise they
+// are asked with y/N on a terminal, and without one they are refused.
 #pragma once
 
 #include <functional>
-#include <string>
 
+#include "resources/catalogue.h"
 #include "ui/terminal/console.h"
-#include "ui/window_port.h"
+#include "update/update_questions.h"
 
 // Why a question was answered negatively.
 enum class Refusal {
@@ -18,13 +18,13 @@ enum class Refusal {
     interrupted,  // a signal came before or while asking
 };
 
-class Confirmation {
+class Confirmation final : public UpdateQuestions {
 public:
     Confirmation(Console& console, bool yes, bool force) : console_(console), yes_(yes), force_(force) {}
 
-    // Shows the box's caption and text on the error stream and answers it: the affirmative
-    // answer of its buttons, or the negative one (and the reason in refusal()).
-    BoxAnswer ask(const std::u16string& text, const std::u16string& caption, BoxButtons buttons);
+    // Each shows the question's caption and text on the error stream and answers it.
+    bool confirmUpdate() override;
+    bool confirmOverNewerFirmware() override;
 
     // Why the last question was answered negatively; none after an affirmative answer.
     Refusal refusal() const { return refusal_; }
@@ -33,7 +33,8 @@ public:
     std::function<void()> onConfirmed;
 
 private:
-    BoxAnswer refuse(Refusal why, BoxButtons buttons);
+    bool ask(MessageId caption, MessageId text, bool versionWarning);
+    bool refuse(Refusal why);
 
     Console& console_;
     bool yes_;

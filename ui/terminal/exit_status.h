@@ -2,7 +2,7 @@
 // tell them apart. The manual page and the README list the same.
 #pragma once
 
-#include "ui/connection_state.h"
+#include "ui/unit_status.h"
 
 namespace flashExit {
 constexpr int updated = 0;

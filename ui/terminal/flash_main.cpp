@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "link/hidraw/hidraw_transport.h"
-#include "ui/connection_state.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/sd_bus_session_hold.h"
 #include "ui/terminal/terminal_texts.h"
 #include "ui/terminal/timer_slack.h"
 #include "ui/terminal/udev_events.h"
+#include "ui/unit_status.h"
 #include "update/history/file_update_history.h"
 #include "update/session_hold.h"
 

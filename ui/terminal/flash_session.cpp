@@ -7,30 +7,23 @@
 #include "base/utf_text.h"
 #include "link/discovery.h"
 #include "resources/dialog_template.h"
-#include "ui/control_ids.h"
-#include "ui/device_broadcast.h"
-#include "ui/main_dialog.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/named_node.h"
 #include "ui/terminal/status_texts.h"
 #include "ui/terminal/summary_line.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/version_fields.h"
+#include "update/failure_text.h"
 #include "update/firmware_image.h"
+#include "update/image_streaming.h"
 #include "update/update_procedure.h"
 
 namespace {
 
-std::string text(const TerminalWindowPort& port, int controlId) { return terminalLines(port.controlText(controlId)); }
-
 // The version group box's caption, as the dialog template has it.
 std::string versionGroupCaption() {
-    for (int i = 0; i < mainDialogTemplate.controlCount; ++i) {
-        const DialogControlTemplate& control = mainDialogTemplate.controls[i];
-        if (control.id == control::versionGroupBox)
-            return printableUtf8(currentLanguage() == Language::German ? control.textGerman : control.textEnglish);
-    }
-    return {};
+    return printableUtf8(groupBoxCaption(mainDialogTemplate, currentLanguage() == Language::German));
 }
 
 // Characters, not bytes: the labels are UTF-8.
@@ -47,81 +40,67 @@ FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock&
       pace_(clock, timer),
       bar_(console.err, console.errIsTerminal, pace_),
       confirmation_(console, options.yes, options.force),
-      port_(console, confirmation_, bar_) {
-    useWindowPort(&port_);
+      unit_(*this) {
     useWindowKeeper(&keeper_);
     useClock(&pace_);
     pace_.onPause = [this] {
-        char16_t title[messageBufferSize];
-        loadMessage(msg::progressTitle, title, messageBufferSize);
-        bar_.begin(title, lastUpdateOutcome().blocksTotal);
+        bar_.begin(progressTitle(), blocksTotal_);
         whileUpdateWaits();
     };
     // An affirmative answer may be the last before the first command: the update's pace starts,
     // and a signal is told about from then on, unless a question still comes to cancel at.
-    confirmation_.onConfirmed = [this] { pace_.begin(loadFirmwareImage().length); };
-    // The generic labels the window sets at start; the unit label becomes the unit's name.
-    char16_t label[messageBufferSize];
-    const std::pair<int, MessageId> labels[] = {{control::unitLabel, msg::unitLabel},
-                                                {control::bootloaderLabel, msg::bootloaderLabel},
-                                                {control::escLabel, msg::escLabel}};
-    for (const auto& [controlId, message] : labels) {
-        loadMessage(message, label, messageBufferSize);
-        port_.setControlText(controlId, label);
-    }
+    confirmation_.onConfirmed = [this] {
+        const std::uint32_t imageLength = loadFirmwareImage().length;
+        blocksTotal_ = imageBlocks(imageLength);
+        pace_.begin(imageLength);
+    };
 }
 
 FlashSession::~FlashSession() {
-    forgetHeldUnit();
     resetConnection(unitConnection);
     useClock(nullptr);
     useWindowKeeper(nullptr);
-    useWindowPort(nullptr);
 }
 
 std::optional<ConnectionOutcome> FlashSession::evaluate(bool firstEvaluation) {
-    DiscoveryNotes notes;
-    const CommandResult discovery = findAndOpenUnit(unitConnection, &notes);
-    return present(discovery, notes, firstEvaluation);
+    return shownFor(unit_.discover(firstEvaluation));
 }
 
-bool FlashSession::waitsForClaim() const { return !heldUnitPath().empty() && !unitIsOpen(unitConnection); }
+bool FlashSession::waitsForClaim() const { return !unit_.heldUnitPath().empty() && !unitIsOpen(unitConnection); }
 
-std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() {
-    if (!waitsForClaim()) return std::nullopt;
-    DiscoveryNotes notes;
-    const std::u16string path = heldUnitPath();
-    const CommandResult result = findAndOpenUnitAt(unitConnection, path, &notes);
-    if (notes.unitInUse) return std::nullopt;  // still held: the status stands
-    forgetHeldUnit();
-    return present(result, notes, true);
+std::optional<ConnectionOutcome> FlashSession::retryHeldUnit() { return shownFor(unit_.retryHeldUnit()); }
+
+std::optional<ConnectionOutcome> FlashSession::shownFor(std::optional<ConnectionOutcome> decided) const {
+    return decided ? shown_ : std::nullopt;
 }
 
-std::optional<ConnectionOutcome> FlashSession::present(CommandResult discovery, const DiscoveryNotes& notes,
-                                                       bool firstEvaluation) {
-    // What the window's version fields would show of the unit, before a non-ready outcome
-    // closes it again.
-    if (discovery == resultOk) {
-        refreshVersionFields();
-        printIdentification();
-    }
-    std::optional<ConnectionOutcome> shown = presentDiscovery(discovery, notes, firstEvaluation);
-    if (!shown) return shown;
+void FlashSession::showStatus(const UnitStatus& status) {
+    // The removal of the open unit closes it, as in the window; the terminal says nothing then.
+    if (status.unitRemoved) return;
+    // What the window's version fields show of the unit, read from the record before an
+    // outcome other than ready closed it again.
+    if (status.unit) printIdentification(*status.unit);
+    if (status.outcome == ConnectionOutcome::IncompatibleEsc) printIncompatibleEsc();
+    shown_ = status.outcome;
     waitingAnnounced_ = false;
-    if (*shown == ConnectionOutcome::UnitInUse) {
+    updateOffered_ = status.outcome == ConnectionOutcome::Ready;
+    if (status.outcome == ConnectionOutcome::UnitInUse) {
         // The window's text speaks of the window: the terminal names the node instead.
-        if (heldUnitNamed_ == notes.unitInUsePath) return shown;
-        heldUnitNamed_ = notes.unitInUsePath;
+        if (heldUnitNamed_ == status.heldUnitPath) return;
+        heldUnitNamed_ = status.heldUnitPath;
         console_.err << formatTerminalText(TerminalText::unitInUse, printableUtf8(heldUnitNamed_)) << "\n";
         console_.err.flush();
-        return shown;
+        return;
     }
     heldUnitNamed_.clear();
-    if (!device_.empty() && (*shown == ConnectionOutcome::NoUnit || *shown == ConnectionOutcome::UnitNotPermitted)) {
-        if (const std::optional<ConnectionOutcome> node = presentNamedNode()) return node;
+    if (!device_.empty() &&
+        (status.outcome == ConnectionOutcome::NoUnit || status.outcome == ConnectionOutcome::UnitNotPermitted)) {
+        if (const std::optional<ConnectionOutcome> node = presentNamedNode()) {
+            shown_ = node;
+            return;
+        }
     }
-    printStatus(*shown);
-    return shown;
+    printStatus(status.outcome);
 }
 
 std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
@@ -134,39 +113,41 @@ std::optional<ConnectionOutcome> FlashSession::presentNamedNode() {
 
 std::optional<ConnectionOutcome> FlashSession::follow(const DeviceEvent& event) {
     // As in the window, an arrival leads to a discovery only while no unit is open.
-    if (event.code == deviceArrival) return unitIsOpen(unitConnection) ? std::nullopt : evaluate(false);
-    const auto broadcast = makeDeviceBroadcast(event.path);
-    handleDeviceChange(event.code, broadcast.data());
-    return std::nullopt;
+    const std::optional<ConnectionOutcome> decided = unit_.follow(event);
+    return event.change == DeviceChange::arrived ? shownFor(decided) : std::nullopt;
 }
 
-bool FlashSession::updateOffered() const {
-    return unitIsOpen(unitConnection) && port_.controlEnabled(control::updateButton);
-}
+bool FlashSession::updateOffered() const { return unitIsOpen(unitConnection) && updateOffered_; }
 
 UpdateEnd FlashSession::update() {
     confirmation_.reset();
     noticeShown_ = false;
     bar_.reset();
 
-    handleDialogCommand(control::updateButton);
-    bar_.finish();
-    pace_.end();
-    waitingAnnounced_ = false;
-
+    const UpdateOutcome outcome = unit_.update(confirmation_, bar_);
     if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
-    const UpdateOutcome& outcome = lastUpdateOutcome();
     if (outcome.result == UpdateResult::notConfirmed) {
         printRefusal(confirmation_.refusal());
         return UpdateEnd::notConfirmed;
     }
+    return outcome.result == UpdateResult::succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
+}
+
+void FlashSession::showUpdateEnd(const UpdateOutcome& outcome) {
+    bar_.finish();
+    pace_.end();
+    waitingAnnounced_ = false;
+    // A declined update says why once the caller knows whether a signal declined it.
+    if (outcome.result == UpdateResult::notConfirmed) return;
+    // As in the window: a declined update may be asked for again, an update that ran may not.
+    updateOffered_ = false;
     const bool succeeded = outcome.result == UpdateResult::succeeded;
+    if (!succeeded) printFailure(outcome);
     // What the window says now: the success, or its advice after the failure box.
     console_.err << catalogueLines(succeeded ? msg::updateSucceeded : msg::updateFailedHint) << "\n";
     console_.err.flush();
     console_.out << summaryLine(outcome, std::time(nullptr)) << "\n";
     console_.out.flush();
-    return succeeded ? UpdateEnd::succeeded : UpdateEnd::failed;
 }
 
 int FlashSession::cancelled() {
@@ -206,17 +187,28 @@ void FlashSession::noticeInterruption() {
     bar_.redraw();
 }
 
-void FlashSession::printIdentification() {
-    const std::pair<int, int> rows[] = {{control::unitLabel, control::unitVersionField},
-                                        {control::bootloaderLabel, control::bootloaderVersionField},
-                                        {control::escLabel, control::escVersionField}};
+void FlashSession::printIdentification(const UnitSnapshot& unit) {
+    // The rows of the version group: the unit's name, then the generic labels of the others.
+    const VersionFieldTexts fields = versionFieldTexts(unit);
+    const std::pair<std::string, std::string> rows[] = {
+        {terminalLines(fields.unitName), terminalLines(fields.unitVersion)},
+        {catalogueLines(msg::bootloaderLabel), terminalLines(fields.bootloaderVersion)},
+        {catalogueLines(msg::escLabel), terminalLines(fields.escVersion)}};
     std::size_t width = 0;
-    for (const auto& [label, field] : rows) width = std::max(width, shownWidth(text(port_, label)));
+    for (const auto& [label, field] : rows) width = std::max(width, shownWidth(label));
     console_.err << versionGroupCaption() << "\n";
-    for (const auto& [label, field] : rows) {
-        const std::string name = text(port_, label);
-        console_.err << "  " << name << std::string(width - shownWidth(name) + 2, ' ') << text(port_, field) << "\n";
-    }
+    for (const auto& [label, field] : rows)
+        console_.err << "  " << label << std::string(width - shownWidth(label) + 2, ' ') << field << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::printIncompatibleEsc() {
+    // What the window's information box says, before the status.
+    char16_t caption[messageBufferSize];
+    char16_t text[messageBufferSize];
+    formatIncompatibleEscBox(caption, text, messageBufferSize);
+    bar_.finish();
+    console_.err << terminalLines(caption) << "\n" << terminalLines(text) << "\n";
     console_.err.flush();
 }
 
@@ -237,6 +229,13 @@ void FlashSession::printRefusal(Refusal refusal) {
     if (refusal == Refusal::noTerminal) why = TerminalText::noTerminalToAsk;
     if (refusal == Refusal::needsForce) why = TerminalText::reflashNeedsForce;
     console_.err << terminalText(why) << "\n";
+    console_.err.flush();
+}
+
+void FlashSession::printFailure(const UpdateOutcome& outcome) {
+    char16_t text[messageBufferSize];
+    formatFailureText(outcome, text, messageBufferSize);
+    console_.err << catalogueLines(msg::updateFailedCaption) << "\n" << terminalLines(text) << "\n";
     console_.err.flush();
 }
 

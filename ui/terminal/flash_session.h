@@ -1,22 +1,22 @@
-// The main dialog on a terminal: discovery presented by the window's own logic, what it came to
-// printed where a terminal user reads it, and the Update button pressed for the user, with the
-// questions, the progress bar and the pace of the update around it. What is printed and how a
-// run ends follow from the outcomes as values, never from the texts the window was given.
-// Everything it installs (window port, keeper, clock) is put back when it ends.
+// The main dialog's work on a terminal: each discovery decided by the same unit session as the
+// window's and printed from the status it returns, where a terminal user reads it, and the
+// update run with the terminal's questions, its progress bar and the pace of the update around
+// it. What is printed and how a run ends follow from values, never from a window's texts.
+// Everything it installs (keeper, clock) is put back when it ends.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "link/keep_alive.h"
-#include "ui/connection_state.h"
 #include "ui/device_event.h"
 #include "ui/terminal/confirmation.h"
 #include "ui/terminal/console.h"
 #include "ui/terminal/flash_options.h"
 #include "ui/terminal/progress_bar.h"
-#include "ui/terminal/terminal_window_port.h"
 #include "ui/terminal/update_pace.h"
+#include "ui/unit_session.h"
+#include "update/update_outcome.h"
 
 enum class UpdateEnd {
     succeeded,
@@ -25,11 +25,11 @@ enum class UpdateEnd {
     cancelled,     // a signal before the first command: nothing was sent
 };
 
-class FlashSession {
+class FlashSession final : public UnitView {
 public:
     // `clock` does the update's pauses, `timer` tells the time for the time left.
     FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer);
-    ~FlashSession();
+    ~FlashSession() override;
     FlashSession(const FlashSession&) = delete;
     FlashSession& operator=(const FlashSession&) = delete;
 
@@ -46,7 +46,7 @@ public:
     std::optional<ConnectionOutcome> retryHeldUnit();
     // A unit plugged in or pulled out while waiting, followed as the window follows it.
     std::optional<ConnectionOutcome> follow(const DeviceEvent& event);
-    // Whether the window would let Update be pressed now.
+    // Whether the window would let Update be pressed now: a ready unit, not yet updated.
     bool updateOffered() const;
     // Presses Update: the questions, the update, its outcome and its summary line.
     UpdateEnd update();
@@ -56,6 +56,10 @@ public:
     void endLineAfterSignal();
     // Says once per wait that the program waits for a unit.
     void announceWaiting();
+
+    // The unit session's view: each status and each update's end, printed.
+    void showStatus(const UnitStatus& status) override;
+    void showUpdateEnd(const UpdateOutcome& outcome) override;
 
 private:
     class Keeper final : public WindowKeeper {
@@ -67,18 +71,21 @@ private:
         FlashSession& session_;
     };
 
-    // Shows what discovery came back with; see evaluate().
-    std::optional<ConnectionOutcome> present(CommandResult discovery, const DiscoveryNotes& notes,
-                                             bool firstEvaluation);
+    // What the terminal shows for what the session decided: the status it printed (a named
+    // node's own, say), or nothing when the session decided nothing.
+    std::optional<ConnectionOutcome> shownFor(std::optional<ConnectionOutcome> decided) const;
     // Each wait of the update: the bar drawn on, and a signal told about.
     void whileUpdateWaits();
     void noticeInterruption();
     // The node named with --device, when discovery found no unit there: told in one line.
     // Returns the outcome it stands for, or nothing when it is a unit after all.
     std::optional<ConnectionOutcome> presentNamedNode();
-    void printIdentification();
+    void printIdentification(const UnitSnapshot& unit);
+    void printIncompatibleEsc();
     void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
+    // What the window's error box says of a failed update.
+    void printFailure(const UpdateOutcome& outcome);
 
     Console& console_;
     std::string device_;
@@ -86,11 +93,18 @@ private:
     UpdatePace pace_;
     ProgressBar bar_;
     Confirmation confirmation_;
-    TerminalWindowPort port_;
+    // The unit as the terminal holds it: what is open, a held unit and its retry.
+    UnitSession unit_;
     Keeper keeper_{*this};
+    // The blocks of the image the update in hand sends, known from its confirmation on.
+    std::uint32_t blocksTotal_ = 0;
     bool instructionsShown_ = false;
     bool noticeShown_ = false;
     bool waitingAnnounced_ = false;
+    // The last status shown was ready, and no update has run since.
+    bool updateOffered_ = false;
+    // What the last status shown stood for.
+    std::optional<ConnectionOutcome> shown_;
     // The node of the held unit last named; empty while no such unit is shown.
     std::u16string heldUnitNamed_;
 };

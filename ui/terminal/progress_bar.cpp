@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "resources/catalogue.h"
 #include "ui/terminal/console.h"
 #include "ui/terminal/terminal_texts.h"
 
@@ -56,6 +57,18 @@ void ProgressBar::begin(const std::u16string& title, std::uint32_t totalBlocks) 
     err_ << terminalLines(title) << "\n";
     if (oneLine_) draw();
     err_.flush();
+}
+
+std::u16string progressTitle() {
+    char16_t title[messageBufferSize];
+    loadMessage(msg::progressTitle, title, messageBufferSize);
+    return title;
+}
+
+void ProgressBar::begin(std::uint32_t totalBlocks) {
+    begin(progressTitle(), totalBlocks);
+    // The streaming starts at 0, also when a wait began the bar.
+    show(0, 0);
 }
 
 void ProgressBar::tick() {

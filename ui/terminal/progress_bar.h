@@ -1,7 +1,7 @@
-// The progress window on a terminal: its title, then on a terminal one line drawn over again
-// with a bar, the percentage, the blocks sent and the time left; elsewhere (a log, a pipe) a
-// line at every tenth. The bar begins as soon as the update waits for the first time, so that
-// the erase, a third of the update, does not pass in silence.
+// The update's progress on a terminal: the progress window's title, then on a terminal one
+// line drawn over again with a bar, the percentage, the blocks sent and the time left;
+// elsewhere (a log, a pipe) a line at every tenth. The bar begins as soon as the update waits
+// for the first time, so that the erase, a third of the update, does not pass in silence.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "ui/terminal/update_pace.h"
+#include "update/update_progress.h"
 
-class ProgressBar {
+class ProgressBar final : public UpdateProgress {
 public:
     ProgressBar(std::ostream& err, bool oneLine, UpdatePace& pace) : err_(err), oneLine_(oneLine), pace_(pace) {}
 
@@ -23,6 +24,12 @@ public:
     void tick();
     // A position of the streaming, with the blocks the unit has accepted so far.
     void show(int percent, std::uint32_t blocksSent);
+
+    // The update's progress: begun with the progress window's title (unless a wait began it
+    // already) and shown at 0, each block shown, and the line ended.
+    void begin(std::uint32_t totalBlocks) override;
+    void blockSent(std::uint32_t blocksSent, int percent) override { show(percent, blocksSent); }
+    void end() override { finish(); }
     // Draws the bar again on a new line, after a notice printed over it.
     void redraw();
     // Ends the bar's line; nothing more is drawn for this update.
@@ -43,6 +50,8 @@ private:
     std::string drawn_;
 };
 
+// The progress window's title, which heads the bar.
+std::u16string progressTitle();
 // "[###############---------------]  50 %  246/491 blocks  0:05 left"
 std::string progressBarLine(int percent, std::uint32_t blocksSent, std::uint32_t totalBlocks, std::uint32_t msLeft);
 // " 50 %  246/491 blocks"

@@ -3,24 +3,6 @@
 #include "ui/terminal/console.h"
 #include "ui/terminal/terminal_texts.h"
 
-MessageId statusMessageFor(ConnectionOutcome outcome) {
-    switch (outcome) {
-        case ConnectionOutcome::WrongUnitMode:
-            return msg::wrongUnitMode;
-        case ConnectionOutcome::NoUpdatableEsc:
-            return msg::noUpdatableEsc;
-        case ConnectionOutcome::IncompatibleEsc:
-            return msg::incompatibleEsc;
-        case ConnectionOutcome::UnitNotPermitted:
-            return msg::unitNotPermitted;
-        case ConnectionOutcome::NoUnit:
-        case ConnectionOutcome::Ready:
-        case ConnectionOutcome::UnitInUse:
-            break;
-    }
-    return msg::noUnit;
-}
-
 std::string terminalInstructions(bool waiting) {
     // The steps are paragraphs; the last one is where the window sends the user to its button.
     const std::string steps = catalogueLines(msg::instructions);

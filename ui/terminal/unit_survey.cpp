@@ -5,7 +5,7 @@
 #include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/unit_connection.h"
-#include "ui/connection_state.h"
+#include "ui/unit_status.h"
 
 namespace {
 

@@ -29,11 +29,11 @@ bool takeDeviceEvent(udev_monitor* monitor, DeviceEvent& event) {
     while (monitor != nullptr) {
         udev_device* device = udev_monitor_receive_device(monitor);
         if (device == nullptr) return false;
-        const auto code = deviceEventCodeForAction(udev_device_get_action(device));
+        const auto change = deviceChangeForAction(udev_device_get_action(device));
         std::u16string path = devicePathFromNode(udev_device_get_devnode(device));
         udev_device_unref(device);
-        if (code && !path.empty()) {
-            event = {*code, std::move(path)};
+        if (change && !path.empty()) {
+            event = {*change, std::move(path)};
             return true;
         }
     }

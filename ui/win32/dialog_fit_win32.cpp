@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "resources/dialog_template.h"
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 
 namespace {
 

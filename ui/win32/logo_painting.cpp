@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "ui/control_ids.h"
-#include "ui/logo_geometry.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/logo_geometry.h"
 #include "ui/win32/win32_window.h"
 
 namespace {

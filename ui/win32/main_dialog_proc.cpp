@@ -1,8 +1,9 @@
 #include <windows.h>
 
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/main_dialog.h"
+#include "ui/device_broadcast.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/main_dialog.h"
 #include "ui/win32/dialog_fit_win32.h"
 #include "ui/win32/win32_session_hold.h"
 #include "ui/win32/win32_window.h"
@@ -60,13 +61,17 @@ INT_PTR CALLBACK mainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         case WM_CTLCOLORSTATIC:
             return colourEscFields(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_DEVICECHANGE:
-            if (handleDeviceChange(static_cast<std::uint32_t>(wParam), reinterpret_cast<const void*>(lParam)) == 0)
-                return FALSE;
+        case WM_DEVICECHANGE: {
+            const auto eventCode = static_cast<std::uint32_t>(wParam);
+            if (!isArrivalOrRemoval(eventCode)) return FALSE;
+            // The header becomes a device event here; the dialog's handling sees only that.
+            if (const auto event = deviceEventFromBroadcast(eventCode, reinterpret_cast<const void*>(lParam)))
+                handleDeviceChange(*event);
             // A dialog's answer to a sent message is its message result: TRUE acknowledges the
             // notification, also one that came during a wait and was let pass without action.
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
             return TRUE;
+        }
         case WM_QUERYENDSESSION:
             // Sent also while the update waits, through the keeper's serving: refused while the
             // update holds the session, so the ESC is not cut off half-written.

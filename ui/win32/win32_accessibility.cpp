@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
 #include "ui/win32/win32_window.h"
 
 namespace {

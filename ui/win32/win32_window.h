@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "link/keep_alive.h"
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 // The program's module: every resource is loaded through it.
 extern HINSTANCE programInstance;

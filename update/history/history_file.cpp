@@ -6,6 +6,15 @@
 
 #include "update/history/history_line.h"
 
+std::size_t newestLinesStart(const std::string& text, std::size_t keep) {
+    std::size_t lines = 0;
+    for (char c : text) lines += c == '\n' ? 1 : 0;
+    if (lines <= keep) return std::string::npos;
+    std::size_t start = 0;
+    for (std::size_t skip = lines - keep; skip > 0; --skip) start = text.find('\n', start) + 1;
+    return start;
+}
+
 std::vector<std::string> readHistoryLines(const std::filesystem::path& file, std::size_t count) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};

@@ -19,6 +19,11 @@ std::filesystem::path defaultHistoryPath();
 // and it never waits long for another writer.
 bool appendHistoryLine(const std::filesystem::path& file, const std::string& line, std::size_t keep = historyKeepLines);
 
+// Where the newest `keep` lines of a history's text begin, what follows the last line break
+// counted with the last line; npos when the text holds no more lines than that. Each platform's
+// append keeps the text from there.
+std::size_t newestLinesStart(const std::string& text, std::size_t keep);
+
 // The newest `count` lines, oldest first; lines that are not whole history lines (torn by a
 // crash) are left out.
 std::vector<std::string> readHistoryLines(const std::filesystem::path& file, std::size_t count);

@@ -97,11 +97,8 @@ std::string readAll(int fd) {
 // crash leaves either the old file or the new one whole.
 void dropOldestLines(int fd, const fs::path& file, std::size_t keep) {
     const std::string text = readAll(fd);
-    std::size_t lines = 0;
-    for (char c : text) lines += c == '\n' ? 1 : 0;
-    if (lines <= keep) return;
-    std::size_t start = 0;
-    for (std::size_t skip = lines - keep; skip > 0; --skip) start = text.find('\n', start) + 1;
+    const std::size_t start = newestLinesStart(text, keep);
+    if (start == std::string::npos) return;
     const fs::path fresh = file.string() + ".new-" + std::to_string(::getpid());
     const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) return;

@@ -56,11 +56,8 @@ std::string readAll(HANDLE file) {
 
 void dropOldestLines(HANDLE file, std::size_t keep) {
     const std::string text = readAll(file);
-    std::size_t lines = 0;
-    for (char c : text) lines += c == '\n' ? 1 : 0;
-    if (lines <= keep) return;
-    std::size_t start = 0;
-    for (std::size_t skip = lines - keep; skip > 0; --skip) start = text.find('\n', start) + 1;
+    const std::size_t start = newestLinesStart(text, keep);
+    if (start == std::string::npos) return;
     LARGE_INTEGER origin{};
     SetFilePointerEx(file, origin, nullptr, FILE_BEGIN);
     if (writeAll(file, text.substr(start))) SetEndOfFile(file);

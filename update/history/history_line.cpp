@@ -1,37 +1,6 @@
 #include "update/history/history_line.h"
 
-#include <cstdio>
-
-#include "base/utf_text.h"
-#include "link/device_table.h"
-#include "ui/connection_state.h"
-
-namespace {
-
-constexpr std::uint16_t noFirmwareVersion = 0xFFFF;
-
-std::string versionText(std::uint32_t version) {
-    char16_t text[32];
-    formatVersion(version, text, 32);
-    return printableUtf8(text);
-}
-
-std::string hex8(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
-// One word whatever it holds: blanks and '=' would break the pairs.
-std::string word(std::string value) {
-    if (value.empty()) return "-";
-    for (char& c : value) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=') c = '_';
-    }
-    return value;
-}
-
-}  // namespace
+#include "update/outcome_fields.h"
 
 std::string historyLine(const UpdateOutcome& outcome, const std::string& program, const std::string& programVersion,
                         std::time_t when) {
@@ -42,24 +11,10 @@ std::string historyLine(const UpdateOutcome& outcome, const std::string& program
 #else
     if (gmtime_r(&when, &utc) != nullptr) std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
 #endif
-    const UnitModel* model = findUnitModel(unitVendorId, outcome.unit.productId);
-    const std::string escBefore =
-        outcome.unit.escFirmwareVersion == noFirmwareVersion ? "none" : versionText(outcome.unit.escFirmwareVersion);
-
-    std::string line = std::string("time=") + time + " program=" + word(program) + " version=" + word(programVersion);
-    line += " unit=" + (model != nullptr ? word(printableUtf8(model->name)) : std::string("-"));
-    line += " unit-version=" + versionText(outcome.unit.unitFirmwareVersion);
-    line += " esc-type=" + hex8(outcome.unit.escTypeCode);
-    line += " bootloader=" + versionText(outcome.unit.escBootloaderVersion);
-    line += " esc-before=" + escBefore;
-    line += " image=" + versionText(outcome.imageVersion);
-    line += std::string(" result=") + updateResultName(outcome.result);
-    line += std::string(" step=") + updateStepName(outcome.failedStep);
-    const std::string codes = failureCodes(outcome);
-    if (!codes.empty()) line += " error=" + codes;
-    line += " blocks=" + std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal);
-    line += " duration-ms=" + std::to_string(outcome.durationMs);
-    line += std::string(" removed=") + (outcome.unitRemoved ? "yes" : "no");
+    std::string line =
+        std::string("time=") + time + " program=" + fieldWord(program) + " version=" + fieldWord(programVersion);
+    line += ' ';
+    line += outcomePairs(outcome, true);
     return line;
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "link/pause.h"
-#include "ui/connection_state.h"
 #include "ui/device_broadcast.h"
+#include "ui/dialog/connection_state.h"
 #include "update/firmware_image_override.h"
 
 namespace {
@@ -81,7 +81,9 @@ int CoreTest::deliver(std::uint32_t eventCode, const std::u16string& path, std::
     std::memcpy(bytes, &size, 4);
     std::memcpy(bytes + 4, &deviceType, 4);
     std::memcpy(bytes + 28, path.c_str(), (path.size() + 1) * 2);
-    return handleDeviceChange(eventCode, bytes);
+    // As the Windows window turns it into an event at its edge, and answers it.
+    if (const auto event = deviceEventFromBroadcast(eventCode, bytes)) handleDeviceChange(*event);
+    return isArrivalOrRemoval(eventCode) ? 1 : 0;
 }
 
 void CoreTest::primeLastError() {

@@ -61,7 +61,7 @@ protected:
     // The same on a case's own transport, for one row of a table.
     SimInterface& openReadyUnit(CaseTransport& stage, const SimUnitConfig& config = {});
 
-    // Device broadcasts as the window delivers them.
+    // Device broadcasts as the Windows window receives them; returns its answer.
     int deliver(std::uint32_t eventCode, const std::u16string& path, std::uint32_t deviceType = 5);
     void arrive(const std::u16string& path = unitPath) { deliver(0x8000, path); }
     void remove(const std::u16string& path = unitPath) { deliver(0x8004, path); }

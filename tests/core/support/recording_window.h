@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 struct RecordedBox {
     std::u16string text;

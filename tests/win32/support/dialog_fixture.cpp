@@ -10,8 +10,8 @@
 
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
 
 const std::u16string simulatedUnitPath =
     u"\\\\?\\HID#VID_2F5A&PID_0002#7&1a2b3c&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";

@@ -6,11 +6,11 @@
 #include <iostream>
 
 #include "sim/sim_transport.h"
-#include "ui/connection_state.h"
 #include "ui/terminal/demo/plug_script.h"
 #include "ui/terminal/flash_program.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/timer_slack.h"
+#include "ui/unit_status.h"
 #include "update/history/file_update_history.h"
 
 namespace {

@@ -5,14 +5,12 @@
 
 #include <utility>
 
-#include "ui/device_broadcast.h"
-
 PlugScript::PlugScript(SimTransport& transport, std::vector<PlugStep> steps)
     : transport_(transport),
       steps_(std::move(steps)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
     transport_.onPlugChange = [this](const std::u16string& path, bool arrived) {
-        heard_.push_back({arrived ? deviceArrival : deviceRemoveComplete, path});
+        heard_.push_back({arrived ? DeviceChange::arrived : DeviceChange::removed, path});
     };
 }
 

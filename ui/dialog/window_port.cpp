@@ -1,4 +1,4 @@
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/logind_session_hold.h"
+#include "ui/qt_desktop/logind_session_hold.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

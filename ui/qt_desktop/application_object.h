@@ -7,7 +7,7 @@
 #include <QDBusVirtualObject>
 #include <functional>
 
-#include "ui/qt/activation_tokens.h"
+#include "ui/qt_desktop/activation_tokens.h"
 
 class ApplicationObject final : public QDBusVirtualObject {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ui/window_port.h"
+#include "ui/dialog/window_port.h"
 
 struct LogoPlacement {
     std::int32_t x;

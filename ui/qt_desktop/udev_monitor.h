@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QObject>
-#include <cstdint>
 #include <functional>
 
 #include "ui/udev/hidraw_monitor.h"
@@ -11,8 +10,8 @@ class QSocketNotifier;
 
 class UdevMonitor : public QObject {
 public:
-    // Receives the event code (arrival or removal-complete) and the interface header.
-    using Handler = std::function<void(std::uint32_t eventCode, const void* header)>;
+    // Receives each arrival and removal.
+    using Handler = std::function<void(const DeviceEvent& event)>;
 
     explicit UdevMonitor(Handler handler, QObject* parent = nullptr, UdevMonitorSystem system = {});
     ~UdevMonitor() override;

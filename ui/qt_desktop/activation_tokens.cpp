@@ -1,4 +1,4 @@
-#include "ui/qt/activation_tokens.h"
+#include "ui/qt_desktop/activation_tokens.h"
 
 #include <QVariant>
 

@@ -1,5 +1,6 @@
-// Turning each discovery into what the main dialog shows, and following device arrival and
-// removal.
+// What the main dialog shows of each discovery and of device arrival and removal: its unit
+// session decides, and this shows the status value it returns with the dialog's controls and
+// boxes.
 #pragma once
 
 #include <cstdint>
@@ -8,28 +9,9 @@
 
 #include "link/discovery.h"
 #include "link/unit_connection.h"
-
-// The rows of the decision table, a unit that this user may not open, and a unit that another
-// program holds: the last two shown in place of the first row when discovery came back without
-// a unit because of them.
-enum class ConnectionOutcome {
-    NoUnit,
-    WrongUnitMode,
-    NoUpdatableEsc,
-    IncompatibleEsc,
-    Ready,
-    UnitNotPermitted,
-    UnitInUse
-};
-
-// What the ESC's version field shows for an ESC without firmware.
-inline constexpr char16_t noFirmwareText[] = u"----------";
-
-// How often a unit that another program holds is tried again.
-constexpr std::uint32_t claimRetryIntervalMs = 1000;
-
-// The decision alone, without the window: the first row of the table that holds.
-ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
+#include "ui/device_event.h"
+#include "ui/unit_session.h"
+#include "ui/unit_status.h"
 
 // Runs discovery and presents the outcome; firstEvaluation is true at dialog start.
 std::optional<ConnectionOutcome> evaluateConnectionState(bool firstEvaluation);
@@ -44,11 +26,14 @@ void retryHeldUnit();
 const std::u16string& heldUnitPath();
 // Stops trying a held unit again (the dialog closes).
 void forgetHeldUnit();
-// 1 for arrival and removal-complete, 0 for every other event.
-int handleDeviceChange(std::uint32_t eventCode, const void* header);
+// An arrival runs discovery while no unit is open; the removal of the open unit (its path in
+// any letter case) closes it and says so. Nothing is done while a wait of the link serves the
+// window.
+void handleDeviceChange(const DeviceEvent& event);
+// The dialog's unit session, whose view is the dialog.
+UnitSession& dialogSession();
 void refreshVersionFields();
 void appendHint(const char16_t* text, int controlId);
 // Has the hint box's new text read out by assistive technology, once the window shows the new
 // state in full.
 void announceHint();
-void formatVersion(std::uint32_t version, char16_t* buffer, int capacity);

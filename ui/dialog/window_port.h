@@ -57,7 +57,7 @@ public:
     // Device notifications for HID interfaces: false when they cannot be registered.
     virtual bool registerDeviceNotifications() = 0;
     virtual void unregisterDeviceNotifications() = 0;
-    // A repeating timer that calls retryHeldUnit() (ui/connection_state.h) every `intervalMs`
+    // A repeating timer that calls retryHeldUnit() (ui/dialog/connection_state.h) every `intervalMs`
     // from the dialog's own loop, until stopped; starting it again while it runs restarts it.
     virtual void startClaimRetry(std::uint32_t intervalMs) = 0;
     virtual void stopClaimRetry() = 0;

@@ -1,10 +1,8 @@
-#include "ui/qt/udev_monitor.h"
+#include "ui/qt_desktop/udev_monitor.h"
 
 #include <libudev.h>
 
 #include <QSocketNotifier>
-
-#include "ui/device_event.h"
 
 UdevMonitor::UdevMonitor(Handler handler, QObject* parent, UdevMonitorSystem system)
     : QObject(parent), handler_(std::move(handler)), system_(system) {}
@@ -42,8 +40,5 @@ void UdevMonitor::stop() {
 void UdevMonitor::readEvents() {
     // The monitor's socket is non-blocking: drain what is there.
     DeviceEvent event;
-    while (takeDeviceEvent(monitor_, event)) {
-        const auto broadcast = makeDeviceBroadcast(event.path);
-        handler_(event.code, broadcast.data());
-    }
+    while (takeDeviceEvent(monitor_, event)) handler_(event);
 }

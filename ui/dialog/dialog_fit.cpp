@@ -1,4 +1,4 @@
-#include "ui/dialog_fit.h"
+#include "ui/dialog/dialog_fit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,11 @@
 #include <iterator>
 
 #include "link/device_table.h"
+#include "link/unit_identity.h"
 #include "resources/dialog_template.h"
 #include "resources/message_table.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/version_fields.h"
 
 namespace {
 
@@ -33,14 +34,23 @@ std::vector<FixedText> mainDialogFixedTexts(Language language) {
     for (int id : {control::hintCaption, control::versionGroupBox, control::updateButton, control::closeButton}) {
         texts.push_back({id, templateText(id, language)});
     }
-    // The widest versions: a unit's three parts at their largest, and an ESC without firmware.
-    char16_t widest[32];
-    formatVersion(0xFFFFFFFFu, widest, static_cast<int>(std::size(widest)));
+    // The widest versions as the fields show them: every part at its largest, and an ESC
+    // without firmware.
     for (int id : {control::unitVersionField, control::bootloaderVersionField, control::escVersionField}) {
         texts.push_back({id, templateText(id, language)});
-        texts.push_back({id, widest});
     }
-    texts.push_back({control::escVersionField, noFirmwareText});
+    UnitSnapshot widest;
+    widest.unitFirmwareVersion = 0xFFFFFFFFu;
+    widest.escBootloaderVersion = 0xFFFFFFFFu;
+    widest.escFirmwareVersion = 0xFFFE;
+    UnitSnapshot withoutFirmware = widest;
+    withoutFirmware.escFirmwareVersion = noFirmwareVersion;
+    for (const UnitSnapshot& unit : {widest, withoutFirmware}) {
+        const VersionFieldTexts fields = versionFieldTexts(unit);
+        texts.push_back({control::unitVersionField, fields.unitVersion});
+        texts.push_back({control::bootloaderVersionField, fields.bootloaderVersion});
+        texts.push_back({control::escVersionField, fields.escVersion});
+    }
     return texts;
 }
 

@@ -1,4 +1,4 @@
-#include "ui/qt/x11_activation.h"
+#include "ui/qt_desktop/x11_activation.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/qt/activation_tokens.h"
+#include "ui/qt_desktop/activation_tokens.h"
 
 namespace {
 

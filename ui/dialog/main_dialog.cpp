@@ -1,4 +1,4 @@
-#include "ui/main_dialog.h"
+#include "ui/dialog/main_dialog.h"
 
 #include <cstdint>
 
@@ -6,11 +6,11 @@
 #include "link/keep_alive.h"
 #include "link/unit_connection.h"
 #include "resources/catalogue.h"
-#include "ui/connection_state.h"
-#include "ui/control_ids.h"
-#include "ui/window_port.h"
+#include "ui/dialog/connection_state.h"
+#include "ui/dialog/control_ids.h"
+#include "ui/dialog/dialog_update.h"
+#include "ui/dialog/window_port.h"
 #include "update/firmware_image.h"
-#include "update/update_procedure.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int handleDialogCommand(int controlId) {
         return 1;
     }
     if (controlId == control::updateButton) {
-        runUpdate();
+        runDialogUpdate();
         return 1;
     }
     return 0;

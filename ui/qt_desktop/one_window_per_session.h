@@ -9,8 +9,8 @@
 #include <QString>
 #include <memory>
 
-#include "ui/qt/activation_tokens.h"
-#include "ui/qt/application_object.h"
+#include "ui/qt_desktop/activation_tokens.h"
+#include "ui/qt_desktop/application_object.h"
 
 // The desktop entry's id.
 inline constexpr char programBusName[] = "de.zelmarin.miralo60updater";

@@ -1,4 +1,4 @@
-#include "ui/qt/one_window_per_session.h"
+#include "ui/qt_desktop/one_window_per_session.h"
 
 #include <QDBusMessage>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ui/qt/application_object.h"
+#include "ui/qt_desktop/application_object.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "ui/logo_geometry.h"
+#include "ui/dialog/logo_geometry.h"
 
 LogoPlacement computeLogoPlacement(std::int32_t bitmapWidth, std::int32_t bitmapHeight, const ScreenRect& dialog,
                                    const ScreenRect& groupBox, std::int32_t frameWidth, std::int32_t captionHeight) {

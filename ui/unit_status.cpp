@@ -1,0 +1,36 @@
+#include "ui/unit_status.h"
+
+#include "link/device_table.h"
+
+ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection) {
+    if (discoveryResult != resultOk) return ConnectionOutcome::NoUnit;
+    if (connection.unitBootMode != 0) return ConnectionOutcome::WrongUnitMode;
+    if (connection.escLinkState != escLinkReady) return ConnectionOutcome::NoUpdatableEsc;
+    if (findAcceptedEsc(escTypeCode(connection)) == nullptr) return ConnectionOutcome::IncompatibleEsc;
+    return ConnectionOutcome::Ready;
+}
+
+MessageId statusMessageFor(ConnectionOutcome outcome) {
+    switch (outcome) {
+        case ConnectionOutcome::WrongUnitMode:
+            return msg::wrongUnitMode;
+        case ConnectionOutcome::NoUpdatableEsc:
+            return msg::noUpdatableEsc;
+        case ConnectionOutcome::IncompatibleEsc:
+            return msg::incompatibleEsc;
+        case ConnectionOutcome::UnitNotPermitted:
+            return msg::unitNotPermitted;
+        case ConnectionOutcome::NoUnit:
+        case ConnectionOutcome::Ready:
+        case ConnectionOutcome::UnitInUse:
+            break;
+    }
+    return msg::noUnit;
+}
+
+void formatIncompatibleEscBox(char16_t* caption, char16_t* text, int capacity) {
+    char16_t format[messageBufferSize];
+    loadMessage(msg::incompatibleCaption, caption, capacity);
+    loadMessage(msg::incompatibleText, format, messageBufferSize);
+    formatMessageText(text, capacity, format, escModelName);
+}

@@ -1,0 +1,64 @@
+#include "update/outcome_fields.h"
+
+#include <cstdio>
+
+#include "base/utf_text.h"
+#include "link/device_table.h"
+#include "link/unit_identity.h"
+
+namespace {
+
+std::string hex8(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+std::string unitName(std::uint16_t productId) {
+    const UnitModel* model = findUnitModel(unitVendorId, productId);
+    return model != nullptr ? fieldWord(printableUtf8(model->name)) : std::string("-");
+}
+
+}  // namespace
+
+std::vector<OutcomeField> outcomeFields(const UpdateOutcome& outcome) {
+    const UnitSnapshot& unit = outcome.unit;
+    std::vector<OutcomeField> fields = {
+        {"unit", unitName(unit.productId), false},
+        {"unit-version", versionText(unit.unitFirmwareVersion), false},
+        {"esc-type", hex8(unit.escTypeCode), true},
+        {"bootloader", versionText(unit.escBootloaderVersion), true},
+        {"esc-before",
+         unit.escFirmwareVersion == noFirmwareVersion ? std::string("none") : versionText(unit.escFirmwareVersion),
+         false},
+        {"image", versionText(outcome.imageVersion), false},
+        {"result", updateResultName(outcome.result), false},
+        {"step", updateStepName(outcome.failedStep), false},
+    };
+    const std::string codes = failureCodes(outcome);
+    if (!codes.empty()) fields.push_back({"error", codes, false});
+    fields.push_back({"blocks", std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal), false});
+    fields.push_back({"duration-ms", std::to_string(outcome.durationMs), true});
+    fields.push_back({"removed", outcome.unitRemoved ? "yes" : "no", false});
+    return fields;
+}
+
+std::string outcomePairs(const UpdateOutcome& outcome, bool withDetails) {
+    std::string pairs;
+    for (const OutcomeField& field : outcomeFields(outcome)) {
+        if (field.detail && !withDetails) continue;
+        if (!pairs.empty()) pairs += ' ';
+        pairs += field.name;
+        pairs += '=';
+        pairs += field.value;
+    }
+    return pairs;
+}
+
+std::string fieldWord(std::string value) {
+    if (value.empty()) return "-";
+    for (char& c : value) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=') c = '_';
+    }
+    return value;
+}
