@@ -14,13 +14,18 @@
 
 namespace {
 
-const char16_t* templateText(int controlId, Language language) {
+const DialogControlTemplate* templateControl(int controlId) {
     const DialogTemplate& layout = mainDialogTemplate;
     for (int i = 0; i < layout.controlCount; ++i) {
-        const DialogControlTemplate& item = layout.controls[i];
-        if (item.id == controlId) return language == Language::German ? item.textGerman : item.textEnglish;
+        if (layout.controls[i].id == controlId) return &layout.controls[i];
     }
-    return u"";
+    return nullptr;
+}
+
+const char16_t* templateText(int controlId, Language language) {
+    const DialogControlTemplate* item = templateControl(controlId);
+    if (item == nullptr) return u"";
+    return language == Language::German ? item->textGerman : item->textEnglish;
 }
 
 }  // namespace
@@ -50,6 +55,10 @@ std::vector<FixedText> mainDialogFixedTexts(Language language) {
         texts.push_back({control::unitVersionField, fields.unitVersion});
         texts.push_back({control::bootloaderVersionField, fields.bootloaderVersion});
         texts.push_back({control::escVersionField, fields.escVersion});
+    }
+    for (FixedText& text : texts) {
+        const DialogControlTemplate* item = templateControl(text.controlId);
+        text.controlWidthDialogUnits = item != nullptr ? item->width : 0;
     }
     return texts;
 }

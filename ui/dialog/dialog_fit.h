@@ -9,10 +9,12 @@
 
 #include "resources/catalogue.h"
 
-// A text that one of the main dialog's controls shows at one time or another.
+// A text that one of the main dialog's controls shows at one time or another, with the
+// control's width in the template.
 struct FixedText {
     int controlId;
     std::u16string text;
+    int controlWidthDialogUnits = 0;
 };
 
 // Every such text in the language: the three labels in all their states (the generic names

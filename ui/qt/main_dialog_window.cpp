@@ -188,14 +188,10 @@ int MainDialogWindow::pixelsNeededFor(QWidget* widget, const QString& text) cons
 
 void MainDialogWindow::fitLayoutToTexts() {
     placeControls();
-    const DialogTemplate& layout = mainDialogTemplate;
     std::vector<TextNeed> needs;
     for (const FixedText& fixed : mainDialogFixedTexts(currentLanguage())) {
-        QWidget* widget = control(fixed.controlId);
-        if (widget == nullptr) continue;
-        for (int i = 0; i < layout.controlCount; ++i) {
-            if (layout.controls[i].id != fixed.controlId) continue;
-            needs.push_back({layout.controls[i].width, pixelsNeededFor(widget, displayText(fixed.text))});
+        if (QWidget* widget = control(fixed.controlId)) {
+            needs.push_back({fixed.controlWidthDialogUnits, pixelsNeededFor(widget, displayText(fixed.text))});
         }
     }
     scale_ = dialogScaleFor(needs, baseUnits_.x);

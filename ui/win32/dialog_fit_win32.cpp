@@ -17,8 +17,6 @@ bool isButtonClass(HWND control) {
     return lstrcmpiW(name, buttonClass) == 0;
 }
 
-HWND templateControl(HWND dialog, int controlId) { return GetDlgItem(dialog, controlId); }
-
 }  // namespace
 
 int win32TextInset(HWND control) {
@@ -60,20 +58,17 @@ void fitMainDialogToTexts(HWND dialog) {
 
     std::vector<TextNeed> needs;
     for (const FixedText& fixed : mainDialogFixedTexts(win32DialogLanguage())) {
-        HWND control = templateControl(dialog, fixed.controlId);
+        HWND control = GetDlgItem(dialog, fixed.controlId);
         if (control == nullptr) continue;
-        for (int i = 0; i < layout.controlCount; ++i) {
-            if (layout.controls[i].id != fixed.controlId) continue;
-            needs.push_back(
-                {layout.controls[i].width, win32TextWidth(control, fixed.text.c_str()) + win32TextInset(control)});
-        }
+        needs.push_back(
+            {fixed.controlWidthDialogUnits, win32TextWidth(control, fixed.text.c_str()) + win32TextInset(control)});
     }
     const int scale = dialogScaleFor(needs, baseX);
     if (scale == dialogScaleUnit) return;
 
     for (int i = 0; i < layout.controlCount; ++i) {
         const DialogControlTemplate& item = layout.controls[i];
-        HWND control = templateControl(dialog, item.id);
+        HWND control = GetDlgItem(dialog, item.id);
         if (control == nullptr) continue;
         MoveWindow(control, scaledDialogPixelsX(item.x, baseX, scale), scaledDialogPixelsY(item.y, baseY, scale),
                    scaledDialogPixelsX(item.width, baseX, scale), scaledDialogPixelsY(item.height, baseY, scale),
