@@ -88,6 +88,9 @@ public:
     virtual bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces);
     // Whether an error code left by open() means that this user may not open the interface.
     virtual bool isPermissionError(std::uint32_t error) { return (void)error, false; }
+    // The USB port and serial number of the device behind an interface, where the platform
+    // tells them; empty names otherwise.
+    virtual UsbNames usbNamesOf(const std::u16string& path) { return (void)path, UsbNames{}; }
 };
 
 // How long a reply may take before the read counts as failed. A unit that stops answering

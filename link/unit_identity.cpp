@@ -32,6 +32,7 @@ UnitSnapshot snapshotOf(const UnitConnection& connection) {
     unit.escTypeCode = escTypeCode(connection);
     unit.escBootloaderVersion = escBootloaderVersion(connection);
     unit.escFirmwareVersion = escFirmwareVersion(connection);
+    if (connection.devicePath != nullptr) unit.usb = hidTransport().usbNamesOf(connection.devicePath);
     return unit;
 }
 

@@ -27,7 +27,9 @@ struct UnitSnapshot {
     std::uint32_t escTypeCode = 0;
     std::uint32_t escBootloaderVersion = 0;
     std::uint16_t escFirmwareVersion = 0;  // noFirmwareVersion: no firmware
+    // The USB port it is plugged into and its serial number, where the platform tells them.
+    UsbNames usb{};
 };
 
-// What the open unit's record says now.
+// What the open unit's record says now, with the USB names of the interface it was opened by.
 UnitSnapshot snapshotOf(const UnitConnection& connection);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/device_text.h"
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/unit_identity.h"
@@ -39,6 +40,10 @@ std::vector<OutcomeField> outcomeFields(const UpdateOutcome& outcome) {
     if (!codes.empty()) fields.push_back({"error", codes, false});
     fields.push_back({"blocks", std::to_string(outcome.blocksSent) + "/" + std::to_string(outcome.blocksTotal), false});
     fields.push_back({"duration-ms", std::to_string(outcome.durationMs), true});
+    // The unit's place on the bench and its serial; the serial is the device's own text.
+    fields.push_back({"port", unit.usb.port.empty() ? "-" : deviceTextAsKeyValue(unit.usb.port), false});
+    fields.push_back({"serial", unit.usb.serial.empty() ? "-" : deviceTextAsKeyValue(unit.usb.serial), false});
+    // Last: a reader tells a whole line by it.
     fields.push_back({"removed", outcome.unitRemoved ? "yes" : "no", false});
     return fields;
 }

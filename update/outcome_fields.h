@@ -17,7 +17,8 @@ struct OutcomeField {
 };
 
 // "unit=TUNE-CUBE unit-version=2.3 esc-type=0x0A064046 bootloader=1.3 esc-before=1.5 image=2.0
-//  result=ok step=none blocks=491/491 duration-ms=14987 removed=no", with "error=0x%08x-0x%08x"
+//  result=ok step=none blocks=491/491 duration-ms=14987 port=1-3.2 serial=A1B2 removed=no", with
+//  "-" for a port or serial that is not known and "error=0x%08x-0x%08x"
 // after the step where the failure box shows that line.
 std::vector<OutcomeField> outcomeFields(const UpdateOutcome& outcome);
 

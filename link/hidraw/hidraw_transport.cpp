@@ -20,6 +20,7 @@
 
 #include "base/utf_text.h"
 #include "link/device_table.h"
+#include "link/hidraw/hidraw_stand_in.h"
 #include "link/hidraw/report_descriptor.h"
 #include "link/hidraw/sysfs_usb_names.h"
 #include "link/keep_alive.h"
@@ -91,18 +92,36 @@ bool HidrawTransport::listInterfaces(std::vector<std::u16string>& paths) {
     return true;
 }
 
+HidrawTransport HidrawTransport::standingInFor(std::string folder, std::string sysfsRoot) {
+    HidrawTransport transport(replyTimeoutMs, {}, HidrawListing::standInFolder, std::move(sysfsRoot));
+    transport.standInFolder_ = std::move(folder);
+    return transport;
+}
+
 bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interfaces) {
     interfaces.clear();
     if (listing_ == HidrawListing::udevAndExtra && !listUdevNodes(interfaces)) return false;
+    if (listing_ == HidrawListing::standInFolder) extraNodes_ = hidrawNodesIn(standInFolder_);
     for (const auto& extra : extraNodes_) {
         // 0:0 stands for ids udev would not tell.
         const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
-        std::string node;
-        UsbNames usb;
-        if (utf8FromUtf16(extra.path, node)) usb = usbNamesOfHidrawNode(sysfsRoot_, node);
-        interfaces.push_back({extra.path, known, extra.udevIds, std::move(usb)});
+        interfaces.push_back({extra.path, known, extra.udevIds, usbNamesOf(extra.path)});
     }
     return true;
+}
+
+UsbNames HidrawTransport::usbNamesOf(const std::u16string& path) {
+    if (listing_ == HidrawListing::standInFolder) {
+        std::string node;
+        if (!utf8FromUtf16(path, node)) return {};
+        return usbNamesOfHidrawName(sysfsRoot_, standInKernelName(standInFolder_, node));
+    }
+    for (const auto& extra : extraNodes_) {
+        if (extra.path == path && !extra.kernelName.empty()) return usbNamesOfHidrawName(sysfsRoot_, extra.kernelName);
+    }
+    std::string node;
+    if (!utf8FromUtf16(path, node)) return {};
+    return usbNamesOfHidrawNode(sysfsRoot_, node);
 }
 
 bool HidrawTransport::listUdevNodes(std::vector<ListedInterface>& interfaces) {

@@ -15,14 +15,18 @@
 struct HidrawExtraNode {
     std::u16string path;
     HidAttributes udevIds;
+    // The kernel's name of the hidraw device the node stands for ("hidraw3"), by which its USB
+    // names are found in sysfs; empty: found by the node's device number, as for /dev's nodes.
+    std::string kernelName = {};
 };
 
 // A node named by the user (a path given on the command line): its ids as udev tells them when
 // it is a device node udev knows, so that a unit this user may not open is still recognised.
 HidrawExtraNode describeHidrawNode(const std::string& path);
 
-// Which nodes a listing holds: those udev knows and then the extra ones, or the extra ones alone.
-enum class HidrawListing { udevAndExtra, extraOnly };
+// Which nodes a listing holds: those udev knows and then the extra ones, the extra ones alone, or
+// those in a folder that stands in for /dev (see hidraw_stand_in.h), read anew at each listing.
+enum class HidrawListing { udevAndExtra, extraOnly, standInFolder };
 
 class HidrawTransport : public HidTransport {
 public:
@@ -31,6 +35,8 @@ public:
     // the sysfs tree at `sysfsRoot`.
     explicit HidrawTransport(std::uint32_t replyTimeout = replyTimeoutMs, std::vector<HidrawExtraNode> extraNodes = {},
                              HidrawListing listing = HidrawListing::udevAndExtra, std::string sysfsRoot = "/sys");
+    // Lists the hidraw nodes in `folder` in place of udev's, each named in sysfs by its name.
+    static HidrawTransport standingInFor(std::string folder, std::string sysfsRoot);
 
     bool listInterfaces(std::vector<std::u16string>& paths) override;
     bool listInterfacesWithIds(std::vector<ListedInterface>& interfaces) override;
@@ -46,6 +52,7 @@ public:
     void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
     bool isPermissionError(std::uint32_t error) override;
+    UsbNames usbNamesOf(const std::u16string& path) override;
 
 private:
     bool listUdevNodes(std::vector<ListedInterface>& interfaces);
@@ -54,6 +61,7 @@ private:
     std::vector<HidrawExtraNode> extraNodes_;
     HidrawListing listing_;
     std::string sysfsRoot_;
+    std::string standInFolder_;
     ReplyWait* replyWait_ = &systemReplyWait();
 };
 

@@ -119,20 +119,12 @@ bool isUsbPortPath(const std::string& name) {
     return digitSeen;
 }
 
-UsbNames usbNamesOfHidrawDevice(const std::string& sysfsRoot, unsigned major, unsigned minor) {
-    const std::string root = resolved(sysfsRoot);
-    if (root.empty()) return {};
-    const std::string devices = root + "/devices";
-    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
-    // The kernel links every character device by its number to its device folder.
-    const SysfsDevice node{resolved(root + "/dev/char/" + number)};
-    if (node.path.compare(0, devices.size() + 1, devices + "/") != 0) return {};
-    std::string dev;
-    if (!readAttribute(node.path + "/dev", dev) || dev != number || !node.is("hidraw")) return {};
+namespace {
 
-    // hidraw node <- HID device <- USB interface <- USB device, each the direct parent of the
-    // one before: a HID device that hangs elsewhere (Bluetooth, even through a USB dongle; a
-    // virtual one) has no port of its own.
+// hidraw node <- HID device <- USB interface <- USB device, each the direct parent of the one
+// before: a HID device that hangs elsewhere (Bluetooth, even through a USB dongle; a virtual
+// one) has no port of its own.
+UsbNames usbNamesAbove(const SysfsDevice& node, const std::string& devices) {
     const SysfsDevice hid = parentOf(node, devices);
     if (!hid.is("hid")) return {};
     const SysfsDevice interface = parentOf(hid, devices);
@@ -147,6 +139,36 @@ UsbNames usbNamesOfHidrawDevice(const std::string& sysfsRoot, unsigned major, un
     // Kept as the device reported it; a device without a serial number has no such attribute.
     readAttribute(usbDevice.path + "/serial", names.serial);
     return names;
+}
+
+bool isInside(const std::string& path, const std::string& devices) {
+    return path.compare(0, devices.size() + 1, devices + "/") == 0;
+}
+
+}  // namespace
+
+UsbNames usbNamesOfHidrawDevice(const std::string& sysfsRoot, unsigned major, unsigned minor) {
+    const std::string root = resolved(sysfsRoot);
+    if (root.empty()) return {};
+    const std::string devices = root + "/devices";
+    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
+    // The kernel links every character device by its number to its device folder.
+    const SysfsDevice node{resolved(root + "/dev/char/" + number)};
+    if (!isInside(node.path, devices)) return {};
+    std::string dev;
+    if (!readAttribute(node.path + "/dev", dev) || dev != number || !node.is("hidraw")) return {};
+    return usbNamesAbove(node, devices);
+}
+
+UsbNames usbNamesOfHidrawName(const std::string& sysfsRoot, const std::string& kernelName) {
+    if (kernelName.empty() || kernelName.find('/') != std::string::npos || kernelName[0] == '.') return {};
+    const std::string root = resolved(sysfsRoot);
+    if (root.empty()) return {};
+    const std::string devices = root + "/devices";
+    // The class folder links every hidraw device by its kernel name to its device folder.
+    const SysfsDevice node{resolved(root + "/class/hidraw/" + kernelName)};
+    if (!isInside(node.path, devices) || lastComponent(node.path) != kernelName || !node.is("hidraw")) return {};
+    return usbNamesAbove(node, devices);
 }
 
 UsbNames usbNamesOfHidrawNode(const std::string& sysfsRoot, const std::string& nodePath) {

@@ -14,6 +14,10 @@
 // it give empty names; nothing here fails.
 UsbNames usbNamesOfHidrawDevice(const std::string& sysfsRoot, unsigned major, unsigned minor);
 
+// The same for the hidraw device the kernel named `kernelName` ("hidraw3"), found through its
+// class folder: for nodes that stand in for the kernel's under the same name (a test's FUSE node).
+UsbNames usbNamesOfHidrawName(const std::string& sysfsRoot, const std::string& kernelName);
+
 // The same for a node given by its path: empty names unless it is a character device.
 UsbNames usbNamesOfHidrawNode(const std::string& sysfsRoot, const std::string& nodePath);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "link/device_table.h"
+#include "tests/base/device_text_cases.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ TEST(HistoryLine, SuccessFailureAndRemovalEachInOneLine) {
     } cases[] = {
         {"success", updatedCube(),
          head + "unit=TUNE-CUBE unit-version=2.3 esc-type=0x0A064046 bootloader=1.3 esc-before=1.5 image=2.0 "
-                "result=ok step=none blocks=491/491 duration-ms=14987 removed=no"},
+                "result=ok step=none blocks=491/491 duration-ms=14987 port=- serial=- removed=no"},
         {"failure", failed,
          head + "unit=TUNE-CUBE unit-version=2.3 esc-type=0x0A064046 bootloader=1.3 esc-before=1.5 image=2.0 "
                 "result=failed step=write-block error=0x00000077-0x00000005 blocks=245/491 duration-ms=14987 "
-                "removed=no"},
+                "port=- serial=- removed=no"},
         {"removal", removed,
          head + "unit=TUNEPUCK unit-version=2.3 esc-type=0x0A064046 bootloader=1.3 esc-before=none image=2.0 "
-                "result=failed step=lock blocks=0/491 duration-ms=14987 removed=yes"},
+                "result=failed step=lock blocks=0/491 duration-ms=14987 port=- serial=- removed=yes"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(historyLine(c.outcome, "miralo60-updater", "2.0", when), c.line) << c.name;
@@ -78,6 +79,30 @@ TEST(HistoryLine, ValuesStayOneWordAndTornLinesAreNotLines) {
     for (const std::string& torn : {line.substr(0, line.size() / 2), std::string("time=2026"), std::string(""),
                                     std::string("garbage without pairs"), std::string("=x removed=no time=1")})
         EXPECT_TRUE(historyFields(torn).empty()) << torn;
+}
+
+// A serial number is the device's to choose: whatever it holds, the line stays one line with the
+// same keys, the port and serial before the removal flag that ends it, and the serial's bytes can
+// be had back from it.
+TEST(HistoryLine, ACraftedSerialNeitherEndsTheLineNorAddsAKey) {
+    UpdateOutcome outcome = updatedCube();
+    outcome.unit.usb.port = "1-3.2";
+    for (const DeviceTextCase& c : deviceTextCases) {
+        SCOPED_TRACE(c.what);
+        outcome.unit.usb.serial = c.reported;
+        const std::string line = historyLine(outcome, "miralo60-flash", "2.0", when);
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+        for (unsigned char byte : line) EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << line;
+        const auto fields = historyFields(line);
+        ASSERT_EQ(fields.size(), 16u) << line;
+        EXPECT_EQ(fields.at("port"), "1-3.2");
+        if (c.reported.empty()) {
+            EXPECT_EQ(fields.at("serial"), "-");
+        } else {
+            EXPECT_EQ(fields.at("serial"), c.keyValue);
+        }
+        EXPECT_EQ(line.substr(line.rfind(' ')), " removed=no");
+    }
 }
 
 }  // namespace

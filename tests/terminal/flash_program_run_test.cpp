@@ -90,8 +90,9 @@ TEST_F(FlashProgramRun, OnATerminalTheUpdateGoesOnThroughSignals) {
               std::string::npos)
         << end.out;
     EXPECT_NE(end.out.find("The update of the ESC was successful!\r\n"), std::string::npos) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no\r\n"),
+        std::string::npos)
         << end.out;
 }
 
@@ -108,7 +109,7 @@ TEST_F(FlashProgramRun, WithoutATerminalItNeedsYesAndLogsEveryTenth) {
     EXPECT_NE(end.err.find("\nThe update of the ESC was successful!\n"), std::string::npos) << end.err;
     // The output is the record alone.
     EXPECT_EQ(occurrences(end.out, "\n"), 1u) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\n"),
+    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no\n"),
               std::string::npos)
         << end.out;
 
@@ -199,8 +200,9 @@ TEST_F(FlashProgramRun, AUnitThatAnotherProgramHoldsIsLeftAloneUntilItIsLetGo) {
     EXPECT_EQ(unit_.writtenImage(), shippedImage());
     EXPECT_TRUE(unit_.violations.empty()) << unit_.violations.front();
     EXPECT_EQ(occurrences(end.out, inUse), 1u) << end.out;
-    EXPECT_NE(end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        end.out.find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no\r\n"),
+        std::string::npos)
         << end.out;
 }
 

@@ -87,7 +87,7 @@ TEST_F(FlashUnitInUseTest, WaitTriesTheUnitAgainAndUpdatesItOnceTheOtherProgramL
     EXPECT_EQ(err().rfind(std::string(inUseLine) + terminalText(TerminalText::waitingForClaim) + "\n", 0), 0u) << err();
     EXPECT_EQ(occurrences(err(), inUseLine), 1u) << err();
     EXPECT_NE(err().find("Installed firmware version\n"), std::string::npos) << err();
-    EXPECT_NE(out().find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no\n"),
+    EXPECT_NE(out().find(" esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no\n"),
               std::string::npos)
         << out();
 }

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> wholeUpdateCommands(std::uint32_t imageLength) {
 
 const std::regex summaryOk(
     R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} unit=TUNE-CUBE unit-version=2\.3 esc-before=1\.5 image=2\.0 result=ok )"
-    R"(step=none blocks=491/491 removed=no\n$)");
+    R"(step=none blocks=491/491 port=- serial=- removed=no\n$)");
 
 TEST_F(FlashTest, WholeUpdateWritesTheImageWithTheWindowsPauses) {
     struct Case {
@@ -134,8 +134,8 @@ TEST_F(FlashTest, EachFailingStepTellsItsTextAndErrorLineAndEndsWithStatus1) {
         EXPECT_NE(told.find("\n" + message(msg::updateFailedHint) + "\n"), std::string::npos) << told;
         const std::string printed = out().substr(outBefore);
         const std::string codes = line.substr(line.size() - 21);
-        EXPECT_NE(printed.find(" esc-before=1.5 image=2.0 result=failed step=" + std::string(c.step) +
-                               " error=" + codes + " blocks=" + std::to_string(c.blocksSent) + "/491 removed=no\n"),
+        EXPECT_NE(printed.find(" esc-before=1.5 image=2.0 result=failed step=" + std::string(c.step) + " error=" +
+                               codes + " blocks=" + std::to_string(c.blocksSent) + "/491 port=- serial=- removed=no\n"),
                   std::string::npos)
             << printed;
         EXPECT_EQ(occurrences(printed, "\n"), 1u) << "the summary line alone";
@@ -156,7 +156,9 @@ TEST_F(FlashTest, AFailureWithoutResultCodeShowsNoErrorLine) {
               std::string::npos)
         << err();
     EXPECT_EQ(err().find(errorLine(0, 0).substr(0, 10)), std::string::npos) << err();
-    EXPECT_NE(out().find(" image=2.0 result=failed step=image blocks=0/1 removed=no\n"), std::string::npos) << out();
+    EXPECT_NE(out().find(" image=2.0 result=failed step=image blocks=0/1 port=- serial=- removed=no\n"),
+              std::string::npos)
+        << out();
     EXPECT_TRUE(updateCommandsSent().empty());
 }
 
@@ -174,8 +176,10 @@ TEST_F(FlashTest, AUnitPulledOutMidUpdateIsSaidToBeRemoved) {
     transport.beforeRequest = nullptr;
     EXPECT_EQ(unit.simUnit().blocksWritten(), 99u);
     // The write that found it gone (-2) with the system's ENODEV, as the failure box shows them.
-    EXPECT_NE(out().find(" result=failed step=write-block error=0xfffffffe-0x00000013 blocks=99/491 removed=yes\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out().find(
+            " result=failed step=write-block error=0xfffffffe-0x00000013 blocks=99/491 port=- serial=- removed=yes\n"),
+        std::string::npos)
         << out();
 }
 

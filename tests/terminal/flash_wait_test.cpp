@@ -46,7 +46,7 @@ SimUnitConfig escWith(std::uint16_t version) {
 // The summary line of a whole update of an ESC with this firmware before, after its time.
 std::string okLine(const std::string& escBefore) {
     return "unit=TUNE-CUBE unit-version=2.3 esc-before=" + escBefore +
-           " image=2.0 result=ok step=none blocks=491/491 removed=no";
+           " image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no";
 }
 
 std::vector<std::string> summaryLines(const std::string& printed) {
@@ -102,7 +102,7 @@ TEST_F(FlashWaitTest, ARepeatRunWithAFailedUpdateEndsWithStatus1) {
                              0),
               0u)
         << lines[0];
-    EXPECT_NE(lines[0].find(" blocks=9/491 removed=no"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" blocks=9/491 port=- serial=- removed=no"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], okLine("1.4"));
 }
 

@@ -73,20 +73,23 @@ TEST(SummaryLine, TellsTheOutcomeFieldByField) {
 
     const Case cases[] = {
         {"success", ok,
-         "unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no"},
+         "unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- "
+         "removed=no"},
         {"block lost, no firmware before", blockLost,
          "unit=TUNEPUCK unit-version=2.3 esc-before=none image=2.0 result=failed step=write-block "
-         "error=0xfffffffd-0x0000001f blocks=245/491 removed=no"},
+         "error=0xfffffffd-0x0000001f blocks=245/491 port=- serial=- removed=no"},
         {"pulled out mid-update", pulledOut,
          "unit=TUNE-CUBE unit-version=2.3 esc-before=1.4 image=2.0 result=failed step=write-block "
-         "error=0xfffffffe-0x00000013 blocks=245/491 removed=yes"},
+         "error=0xfffffffe-0x00000013 blocks=245/491 port=- serial=- removed=yes"},
         {"damaged image", damagedImage,
-         "unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=failed step=image blocks=0/491 removed=no"},
+         "unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=failed step=image blocks=0/491 port=- "
+         "serial=- removed=no"},
         {"lock refused", lockRefused,
          "unit=TUNE-CUBE unit-version=2.3 esc-before=1.5 image=2.0 result=failed step=lock "
-         "error=0x0000065b-0x00000002 blocks=0/491 removed=no"},
+         "error=0x0000065b-0x00000002 blocks=0/491 port=- serial=- removed=no"},
         {"a unit the table does not know", unknownUnit,
-         "unit=- unit-version=1.3.4 esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no"},
+         "unit=- unit-version=1.3.4 esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- "
+         "removed=no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

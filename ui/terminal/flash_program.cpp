@@ -16,7 +16,7 @@
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/terminal_texts.h"
 #include "ui/terminal/unit_list.h"
-#include "ui/terminal/unit_survey.h"
+#include "ui/unit_survey.h"
 
 namespace {
 

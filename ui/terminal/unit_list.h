@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ui/terminal/unit_survey.h"
+#include "ui/unit_survey.h"
 
 // "  /dev/hidraw3  TUNE-CUBE  ready" under the heading, columns aligned, in the current language.
 void printUnitList(const std::vector<SurveyedUnit>& units, std::ostream& out);

@@ -1,4 +1,4 @@
-#include "ui/terminal/unit_survey.h"
+#include "ui/unit_survey.h"
 
 #include <new>
 
@@ -31,7 +31,8 @@ SurveyedState stateOf(ConnectionOutcome outcome) {
 
 // Identifies the unit behind a claimed handle in a record of its own; closing the record
 // closes the handle and ends the claim.
-SurveyedState identifyClaimed(DeviceHandle handle, const std::u16string& path, std::uint16_t productId) {
+SurveyedState identifyClaimed(DeviceHandle handle, const std::u16string& path, std::uint16_t productId,
+                              UnitSnapshot& snapshot, bool& identified) {
     UnitConnection connection;
     emptyConnection(connection);
     connection.handle = handle;
@@ -44,12 +45,36 @@ SurveyedState identifyClaimed(DeviceHandle handle, const std::u16string& path, s
     path.copy(connection.devicePath, path.size());
     connection.devicePath[path.size()] = u'\0';
     const CommandResult result = identifyUnit(connection);
+    identified = result == resultOk;
+    if (identified) snapshot = snapshotOf(connection);
     const SurveyedState state = stateOf(decideConnectionOutcome(result, connection));
     resetConnection(connection);
     return state;
 }
 
 }  // namespace
+
+const char* surveyedStateName(SurveyedState state) {
+    switch (state) {
+        case SurveyedState::ready:
+            return "ready";
+        case SurveyedState::noUpdatableEsc:
+            return "no-esc";
+        case SurveyedState::wrongMode:
+            return "wrong-mode";
+        case SurveyedState::incompatibleEsc:
+            return "incompatible";
+        case SurveyedState::noAnswer:
+            return "no-answer";
+        case SurveyedState::inUse:
+            return "in-use";
+        case SurveyedState::notPermitted:
+            return "not-permitted";
+        case SurveyedState::notOpened:
+            return "not-opened";
+    }
+    return "no-answer";
+}
 
 std::vector<SurveyedUnit> findProgrammingUnits(HidTransport& transport) {
     std::vector<SurveyedUnit> units;
@@ -64,7 +89,7 @@ std::vector<SurveyedUnit> findProgrammingUnits(HidTransport& transport) {
             transport.close(handle);
             if (!read) continue;
         }
-        if (isProgrammingUnit(ids.vendorId, ids.productId)) units.push_back({listed.path, ids.productId});
+        if (isProgrammingUnit(ids.vendorId, ids.productId)) units.push_back({listed.path, ids.productId, listed.usb});
     }
     return units;
 }
@@ -83,6 +108,6 @@ void surveyUnits(HidTransport& transport, std::vector<SurveyedUnit>& units) {
             unit.state = SurveyedState::inUse;
             continue;
         }
-        unit.state = identifyClaimed(handle, unit.path, unit.productId);
+        unit.state = identifyClaimed(handle, unit.path, unit.productId, unit.snapshot, unit.identified);
     }
 }

@@ -1,6 +1,6 @@
-// The programming units plugged in, for a program that must not pick one of several by itself:
-// found by their ids, then each claimed, identified and let go in turn, as discovery would
-// take it. A unit that another program holds is sent nothing.
+// The programming units plugged in, for a program that must not pick one of several by itself
+// and for a bench that takes them all: found by their ids, then each claimed, identified and let
+// go in turn, as discovery would take it. A unit that another program holds is sent nothing.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/hid_transport.h"
+#include "link/unit_identity.h"
 
 enum class SurveyedState {
     ready,
@@ -23,12 +24,19 @@ enum class SurveyedState {
 struct SurveyedUnit {
     std::u16string path;
     std::uint16_t productId = 0;
+    UsbNames usb{};  // as the listing tells them
     SurveyedState state = SurveyedState::noAnswer;
+    // What the unit and the ESC said of themselves, where it answered.
+    bool identified = false;
+    UnitSnapshot snapshot{};
 };
 
+// The state's name where scripts read it (JSON): the same in every language.
+const char* surveyedStateName(SurveyedState state);
+
 // The units among the interfaces, by the ids the listing tells, or where it tells none, by
-// those of the open interface (nothing is sent to find them). Only their paths and ids are
-// filled in.
+// those of the open interface (nothing is sent to find them). Only their paths, ids and USB
+// names are filled in.
 std::vector<SurveyedUnit> findProgrammingUnits(HidTransport& transport);
 
 // The state of each unit: claimed (or found held), identified and closed again. Needs the
