@@ -4,11 +4,14 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "link/hidraw/hidraw_stand_in.h"
 #include "link/hidraw/hidraw_transport.h"
 #include "ui/terminal/flash_program.h"
+#include "ui/terminal/folder_events.h"
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/sd_bus_session_hold.h"
 #include "ui/terminal/terminal_texts.h"
@@ -24,17 +27,29 @@ int main(int argc, char** argv) {
     catchInterruptions();
     wakeOnTime();
 
+    // The machine's nodes, or a folder with a sysfs tree that stands in for them.
+    const std::optional<HidrawStandIn> standIn = hidrawStandInFromEnvironment();
     // A node named on the command line is the only one looked at, as a serial flasher takes its port.
     std::unique_ptr<HidrawTransport> transport;
     if (options.device.empty()) {
-        transport = std::make_unique<HidrawTransport>();
+        transport = std::make_unique<HidrawTransport>(
+            standIn ? HidrawTransport::standingInFor(standIn->folder, standIn->sysfsRoot) : HidrawTransport());
     } else {
-        transport = std::make_unique<HidrawTransport>(replyTimeoutMs, std::vector{describeHidrawNode(options.device)},
-                                                      HidrawListing::extraOnly);
+        HidrawExtraNode node = describeHidrawNode(options.device);
+        if (standIn) node.kernelName = standInKernelName(standIn->folder, options.device);
+        transport = std::make_unique<HidrawTransport>(replyTimeoutMs, std::vector{node}, HidrawListing::extraOnly,
+                                                      standIn ? standIn->sysfsRoot : std::string("/sys"));
     }
     useHidTransport(transport.get());
     // Listening before the first look, so that no unit plugged in meanwhile goes unheard.
-    std::unique_ptr<UdevEvents> events = options.wait ? UdevEvents::open() : nullptr;
+    std::unique_ptr<DeviceEvents> events;
+    if (options.wait) {
+        if (standIn) {
+            events = FolderEvents::open(standIn->folder);
+        } else {
+            events = UdevEvents::open();
+        }
+    }
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
     Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
