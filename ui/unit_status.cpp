@@ -34,3 +34,23 @@ void formatIncompatibleEscBox(char16_t* caption, char16_t* text, int capacity) {
     loadMessage(msg::incompatibleText, format, messageBufferSize);
     formatMessageText(text, capacity, format, escModelName);
 }
+
+const char* connectionOutcomeName(ConnectionOutcome outcome) {
+    switch (outcome) {
+        case ConnectionOutcome::Ready:
+            return "ready";
+        case ConnectionOutcome::NoUpdatableEsc:
+            return "no-esc";
+        case ConnectionOutcome::WrongUnitMode:
+            return "wrong-mode";
+        case ConnectionOutcome::IncompatibleEsc:
+            return "incompatible";
+        case ConnectionOutcome::UnitInUse:
+            return "in-use";
+        case ConnectionOutcome::UnitNotPermitted:
+            return "not-permitted";
+        case ConnectionOutcome::NoUnit:
+            break;
+    }
+    return "no-unit";
+}

@@ -42,6 +42,10 @@ struct UnitStatus {
     bool unitRemoved = false;
 };
 
+// The outcome's name where scripts read it (JSON): "ready", "no-esc", "wrong-mode",
+// "incompatible", "in-use", "not-permitted", "no-unit"; the same in every language.
+const char* connectionOutcomeName(ConnectionOutcome outcome);
+
 // The decision alone: the first row of the table that holds.
 ConnectionOutcome decideConnectionOutcome(CommandResult discoveryResult, const UnitConnection& connection);
 

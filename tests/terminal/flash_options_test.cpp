@@ -67,11 +67,40 @@ TEST(FlashOptions, EachOptionSetsWhatItSays) {
     }
 }
 
+// Several units at once are a bench, whichever way they are chosen; one --device alone is not.
+TEST(FlashOptions, ABenchIsChosenByAllByPortsOrBySeveralNodes) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool bench;
+        std::string device;
+    } cases[] = {
+        {{"--all"}, true, ""},
+        {{"--all", "--repeat", "--json", "--yes"}, true, ""},
+        {{"--port", "1-3"}, true, ""},
+        {{"--port=1-3.2", "--port", "2-1.4.1", "--repeat"}, true, ""},
+        {{"--device", "/dev/hidraw1", "--device=/dev/hidraw2"}, true, ""},
+        {{"--device", "/dev/hidraw1", "--port", "1-1"}, true, ""},
+        {{"--device", "/dev/hidraw1", "--json"}, false, "/dev/hidraw1"},
+        {{"--device", "/dev/hidraw1", "--worker", "--yes"}, false, "/dev/hidraw1"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = parse(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(parsed.options.exitAt, -1) << parsed.err;
+        EXPECT_EQ(isBench(parsed.options), c.bench);
+        EXPECT_EQ(parsed.options.device, c.device);
+    }
+    const Parsed worker = parse({"--device", "/dev/hidraw1", "--worker"});
+    EXPECT_TRUE(worker.options.json) << "a worker speaks JSON to its bench";
+    EXPECT_EQ(parse({"--port", "1-3.2", "--port", "1-4"}).options.ports, (std::vector<std::string>{"1-3.2", "1-4"}));
+}
+
 TEST(FlashOptions, HelpAndVersionGoToTheOutputAndEndWith0) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(help.options.exitAt, 0);
     EXPECT_EQ(help.out.rfind("Usage: miralo60-flash ", 0), 0u);
-    for (const char* option : {"--device", "--yes", "--force", "--wait", "--repeat", "--lang", "Exit status"})
+    for (const char* option :
+         {"--device", "--port", "--all", "--json", "--yes", "--force", "--wait", "--repeat", "--lang", "Exit status"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(help.err, "");
 
@@ -113,7 +142,15 @@ TEST(FlashOptions, WrongArgumentsGiveTheUsageOnTheErrorStreamAndStatus2) {
         {"--lang", "fr"},
         {"--lang=EN"},
         {"--yes=1"},
-        {"--device", "a", "--device", "b"},
+        {"--device", "a", "--device", "a"},
+        {"--port", "3"},
+        {"--port", "1-3.", "--all"},
+        {"--port=1-3", "--port", "1-3"},
+        {"--all", "--device", "/dev/hidraw1"},
+        {"--all", "--port", "1-2"},
+        {"--all", "--wait"},
+        {"--worker"},
+        {"--worker", "--all"},
         {"--help", "--yes"},
         {"--version", "--help"},
         {"--lang", "en", "--lang", "de"},

@@ -18,6 +18,8 @@ constexpr int unitNotPermitted = 7;
 constexpr int notConfirmed = 8;
 constexpr int cannotWait = 9;
 constexpr int unitInUse = 10;
+// A bench updated every ready unit, each successfully, but left some units alone that were not ready.
+constexpr int someUnitsNotReady = 11;
 // Cancelled by a signal before the update began: 128 + the signal's number, as shells have it.
 constexpr int signalBase = 128;
 }  // namespace flashExit

@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
     }
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
-    Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
+    // With --json nothing is asked: a script answers with --yes or not at all.
+    Console console{STDIN_FILENO, !options.json && errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr,
+                    errIsTerminal};
+    const std::unique_ptr<RunReport> report =
+        options.json ? jsonReport(std::cout, "miralo60-flash") : summaryLineReport(std::cout);
     // From the confirmation to the last command, nothing may suspend the machine or end the session.
     SdBusSessionHold sessionHold;
     sessionHold.onNotHeld = [&console](const std::string& why) {
@@ -64,7 +68,8 @@ int main(int argc, char** argv) {
     FileUpdateHistory history("miralo60-flash");
     useUpdateHistory(&history);
     FlashSystem system{waitingClock(), steadyTimer(), events.get(), claimRetryIntervalMs, history.file()};
-    const int status = runFlashProgram(options, console, system);
+    const int status = runFlashProgram(options, console, system, *report);
+    report->runEnded(status);
     useUpdateHistory(nullptr);
     useSessionHold(nullptr);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/sha256.h"
+#include "link/hidraw/sysfs_usb_names.h"
 #include "resources/resource_data.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/history_listing.h"
@@ -14,7 +15,9 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: miralo60-flash [--device PATH] [--yes [--force]] [--wait | --repeat] [--lang en|de]\n"
+    "Usage: miralo60-flash [--device PATH] [--yes [--force]] [--wait | --repeat] [--json] [--lang en|de]\n"
+    "       miralo60-flash --all | --device PATH... | --port PORT... [--yes [--force]] [--repeat]\n"
+    "                      [--json] [--lang en|de]\n"
     "       miralo60-flash --history [N]\n"
     "       miralo60-flash --help | --version\n";
 
@@ -22,7 +25,14 @@ constexpr char help[] =
     "Writes the firmware the program carries into a MIRALO 60 ESC through a TUNEPUCK or\n"
     "TUNE-CUBE programming unit, as the window program does, from a terminal.\n"
     "\n"
-    "  --device PATH  use this hidraw node only, instead of looking at every one\n"
+    "  --device PATH  use this hidraw node only, instead of looking at every one;\n"
+    "                 given more than once, update those units at once\n"
+    "  --port PORT    update the unit on this USB port (as the kernel names it:\n"
+    "                 1-3, 1-3.2); may be given more than once; updates at once\n"
+    "  --all          update every unit plugged in at once; units that are not\n"
+    "                 ready are reported and left alone\n"
+    "  --json         standard output carries one JSON object per line (schema 1)\n"
+    "                 and nothing else; nothing is asked\n"
     "  --yes          confirm the update without asking\n"
     "  --force        also write over firmware 2.0 or newer without asking\n"
     "  --wait         wait until a unit with a ready ESC is plugged in (or free of\n"
@@ -37,12 +47,18 @@ constexpr char help[] =
     "Without a terminal to ask on, the update needs --yes, and firmware 2.0 or newer on the\n"
     "ESC needs --yes --force. Ctrl-C does not interrupt an update once it sends. With more\n"
     "than one unit plugged in, --device chooses one (--repeat takes them one after another).\n"
+    "Several units at once (--all, --port, --device more than once) are a bench: each unit\n"
+    "is updated by a process of its own, exactly as alone; a bench needs --yes. With\n"
+    "--repeat a bench goes on, updating each unit once per plug, until Ctrl-C.\n"
     "\n"
     "Exit status: 0 updated, 1 the update failed, 2 wrong argument or more than one unit\n"
     "without --device, 3 no programming unit (or --device names none), 4 unit in the wrong\n"
     "mode, 5 no updatable ESC, 6 incompatible ESC, 7 unit not permitted to this user, 8 not\n"
     "confirmed (nothing sent), 9 --wait impossible here, 10 unit in use by another program\n"
-    "(nothing sent), 128+N cancelled by signal N before the update began.\n"
+    "(nothing sent), 11 a bench updated every ready unit but some units were not ready,\n"
+    "128+N cancelled by signal N before the update began.\n"
+    "A bench ends with 0 when it updated every unit, 1 when an update failed, 11 as above,\n"
+    "and, when no unit was ready, with the status one such unit alone gives (3 for none).\n"
     "With --repeat, Ctrl-C while waiting ends with 0, or 1 when an update of the run failed.\n";
 
 // A count of history lines is digits alone, never so many that they overflow.
@@ -77,7 +93,6 @@ FlashOptions wrong(std::ostream& err, std::initializer_list<std::string_view> wh
 
 FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     FlashOptions options;
-    bool deviceGiven = false;
     bool languageGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
@@ -89,7 +104,7 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             argument = argument.substr(0, equals);
             hasValue = true;
         }
-        const bool takesValue = argument == "--device" || argument == "--lang";
+        const bool takesValue = argument == "--device" || argument == "--port" || argument == "--lang";
         if (!takesValue && hasValue && argument != "--history")
             return wrong(err, {"option '", argument, "' takes no value"});
         if (takesValue && !hasValue) {
@@ -120,10 +135,26 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             options.historyLines = hasValue ? std::stoul(std::string(value)) : defaultHistoryListing;
             return options;
         } else if (argument == "--device") {
-            if (deviceGiven) return wrong(err, {"--device is given twice"});
             if (value.empty()) return wrong(err, {"--device needs a path"});
-            options.device = value;
-            deviceGiven = true;
+            for (const std::string& given : options.devices) {
+                if (given == value) return wrong(err, {"--device '", value, "' is given twice"});
+            }
+            options.devices.emplace_back(value);
+        } else if (argument == "--port") {
+            if (!isUsbPortPath(std::string(value)))
+                return wrong(err, {"--port takes a USB port path such as 1-3 or 1-3.2, not '", value, "'"});
+            for (const std::string& given : options.ports) {
+                if (given == value) return wrong(err, {"--port '", value, "' is given twice"});
+            }
+            options.ports.emplace_back(value);
+        } else if (argument == "--all") {
+            options.all = true;
+        } else if (argument == "--json") {
+            options.json = true;
+        } else if (argument == "--worker") {
+            // Started by a bench for one unit: not for users, so not in the help.
+            options.worker = true;
+            options.json = true;
         } else if (argument == "--lang") {
             if (languageGiven) return wrong(err, {"--lang is given twice"});
             if (value == "en") {
@@ -149,5 +180,16 @@ FlashOptions parseFlashOptions(int argc, const char* const* argv, std::ostream& 
             return wrong(err, {"unknown argument '", argv[i], "'"});
         }
     }
+    if (options.all && (!options.devices.empty() || !options.ports.empty()))
+        return wrong(err, {"--all takes every unit: it goes with neither --device nor --port"});
+    if (options.worker && (options.devices.size() != 1 || !options.ports.empty() || options.all || options.wait))
+        return wrong(err, {"--worker takes one --device alone"});
+    if (isBench(options) && options.wait && !options.repeat)
+        return wrong(err, {"a bench waits with --repeat, not --wait"});
+    if (!isBench(options) && options.devices.size() == 1) options.device = options.devices.front();
     return options;
+}
+
+bool isBench(const FlashOptions& options) {
+    return options.all || options.devices.size() > 1 || !options.ports.empty();
 }

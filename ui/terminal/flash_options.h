@@ -5,11 +5,21 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "resources/catalogue.h"
 
 struct FlashOptions {
-    std::string device;  // empty: every hidraw node
+    std::string device;  // the one node named; empty: every hidraw node, or a bench
+    // A bench: every unit (--all), or the units named by node (--device, repeated) or by USB
+    // port (--port), updated at once.
+    bool all = false;
+    std::vector<std::string> devices;
+    std::vector<std::string> ports;
+    // Standard output carries JSON events only, and nothing is asked.
+    bool json = false;
+    // A bench's worker: one unit, its events as JSON, no bar of its own.
+    bool worker = false;
     bool yes = false;
     bool force = false;
     bool wait = false;  // also set by --repeat
@@ -20,6 +30,9 @@ struct FlashOptions {
     // -1: go on and run; otherwise the exit status to end with at once.
     int exitAt = -1;
 };
+
+// Whether the options choose a bench: --all, more than one --device, or any --port.
+bool isBench(const FlashOptions& options);
 
 // Prints the help or the version (the program's, then the carried image's with its SHA-256)
 // to `out`, or a usage line with the reason to `err` for a wrong argument (exit status 2).

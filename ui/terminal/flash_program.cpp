@@ -101,7 +101,7 @@ bool listedSeveralUnits(Console& console) {
 
 }  // namespace
 
-int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system) {
+int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system, RunReport& report) {
     useLanguage(options.language.value_or(languageFromEnvironment()));
     if (options.historyLines > 0) {
         printHistory(system.historyFile, options.historyLines, console.out, console.err);
@@ -113,7 +113,7 @@ int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& 
     }
     emptyConnection(unitConnection);
     if (options.device.empty() && !options.repeat && listedSeveralUnits(console)) return flashExit::severalUnits;
-    FlashSession session(options, console, system.clock, system.timer);
+    FlashSession session(options, console, system.clock, system.timer, report);
 
     const std::optional<ConnectionOutcome> first = session.evaluate(true);
     // Identification may have taken its time; nothing of the update has been sent.

@@ -12,6 +12,7 @@
 #include "ui/terminal/console.h"
 #include "ui/terminal/device_events.h"
 #include "ui/terminal/flash_options.h"
+#include "ui/terminal/run_report.h"
 
 // What the program runs on besides the transport in use: the real ones in the program, a
 // simulated clock and scripted events in tests.
@@ -25,5 +26,6 @@ struct FlashSystem {
     std::filesystem::path historyFile = {};
 };
 
-// Needs the transport installed and, for signals to count, catchInterruptions().
-int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system);
+// Needs the transport installed and, for signals to count, catchInterruptions(). The report is
+// told what the run saw and did; its end is the caller's to tell, with the status returned.
+int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system, RunReport& report);

@@ -11,7 +11,6 @@
 #include "ui/terminal/interruption.h"
 #include "ui/terminal/named_node.h"
 #include "ui/terminal/status_texts.h"
-#include "ui/terminal/summary_line.h"
 #include "ui/terminal/terminal_texts.h"
 #include "ui/version_fields.h"
 #include "update/failure_text.h"
@@ -33,12 +32,15 @@ std::size_t shownWidth(const std::string& text) {
 
 }  // namespace
 
-FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer)
+FlashSession::FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer,
+                           RunReport& report)
     : console_(console),
+      report_(report),
       device_(options.device),
       waiting_(options.wait),
       pace_(clock, timer),
-      bar_(console.err, console.errIsTerminal, pace_),
+      barStream_(options.worker ? nullptr : console.err.rdbuf()),
+      bar_(barStream_, console.errIsTerminal, pace_),
       confirmation_(console, options.yes, options.force),
       unit_(*this) {
     useWindowKeeper(&keeper_);
@@ -77,6 +79,7 @@ std::optional<ConnectionOutcome> FlashSession::shownFor(std::optional<Connection
 void FlashSession::showStatus(const UnitStatus& status) {
     // The removal of the open unit closes it, as in the window; the terminal says nothing then.
     if (status.unitRemoved) return;
+    reportUnit(status);
     // What the window's version fields show of the unit, read from the record before an
     // outcome other than ready closed it again.
     if (status.unit) printIdentification(*status.unit);
@@ -124,7 +127,7 @@ UpdateEnd FlashSession::update() {
     noticeShown_ = false;
     bar_.reset();
 
-    const UpdateOutcome outcome = unit_.update(confirmation_, bar_);
+    const UpdateOutcome outcome = unit_.update(confirmation_, progress_);
     if (confirmation_.refusal() == Refusal::interrupted) return UpdateEnd::cancelled;
     if (outcome.result == UpdateResult::notConfirmed) {
         printRefusal(confirmation_.refusal());
@@ -146,8 +149,57 @@ void FlashSession::showUpdateEnd(const UpdateOutcome& outcome) {
     // What the window says now: the success, or its advice after the failure box.
     console_.err << catalogueLines(succeeded ? msg::updateSucceeded : msg::updateFailedHint) << "\n";
     console_.err.flush();
-    console_.out << summaryLine(outcome, std::time(nullptr)) << "\n";
-    console_.out.flush();
+    report_.updateEnded(nodeOfOpenUnit(), outcome, std::time(nullptr));
+}
+
+std::string FlashSession::nodeOfOpenUnit() const {
+    if (unitConnection.devicePath != nullptr) return printableUtf8(unitConnection.devicePath);
+    return device_;
+}
+
+void FlashSession::reportUnit(const UnitStatus& status) {
+    SeenUnit seen;
+    seen.state = connectionOutcomeName(status.outcome);
+    if (status.outcome == ConnectionOutcome::UnitInUse) {
+        seen.node = printableUtf8(status.heldUnitPath);
+        seen.usb = hidTransport().usbNamesOf(status.heldUnitPath);
+    } else {
+        seen.node = nodeOfOpenUnit();
+        // Nothing at all was found: there is no unit to report.
+        if (seen.node.empty()) return;
+    }
+    if (status.unit) {
+        seen.identified = true;
+        seen.snapshot = *status.unit;
+        seen.productId = status.unit->productId;
+        seen.usb = status.unit->usb;
+    } else if (unitConnection.devicePath != nullptr) {
+        seen.productId = unitConnection.productId;
+        seen.usb = hidTransport().usbNamesOf(unitConnection.devicePath);
+    }
+    report_.unitSeen(seen);
+}
+
+void FlashSession::Progress::begin(std::uint32_t blocksTotal) {
+    lastPercent_ = -1;
+    node_ = session_.nodeOfOpenUnit();
+    usb_ = hidTransport().usbNamesOf(utf16FromUtf8(node_));
+    session_.bar_.begin(blocksTotal);
+    blockSent(0, 0);
+}
+
+void FlashSession::Progress::blockSent(std::uint32_t blocksSent, int percent) {
+    if (blocksSent > 0) session_.bar_.blockSent(blocksSent, percent);
+    if (percent == lastPercent_) return;
+    lastPercent_ = percent;
+    UnitProgress progress;
+    progress.node = node_;
+    progress.usb = usb_;
+    progress.percent = percent;
+    progress.blocksSent = blocksSent;
+    progress.blocksTotal = session_.blocksTotal_;
+    progress.msLeft = session_.pace_.msLeft();
+    session_.report_.progress(progress);
 }
 
 int FlashSession::cancelled() {

@@ -14,6 +14,7 @@
 #include "ui/terminal/console.h"
 #include "ui/terminal/flash_options.h"
 #include "ui/terminal/progress_bar.h"
+#include "ui/terminal/run_report.h"
 #include "ui/terminal/update_pace.h"
 #include "ui/unit_session.h"
 #include "update/update_outcome.h"
@@ -28,7 +29,8 @@ enum class UpdateEnd {
 class FlashSession final : public UnitView {
 public:
     // `clock` does the update's pauses, `timer` tells the time for the time left.
-    FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer);
+    // `report` is told each unit shown, the progress and each update's end.
+    FlashSession(const FlashOptions& options, Console& console, Clock& clock, WaitTimer& timer, RunReport& report);
     ~FlashSession() override;
     FlashSession(const FlashSession&) = delete;
     FlashSession& operator=(const FlashSession&) = delete;
@@ -62,6 +64,21 @@ public:
     void showUpdateEnd(const UpdateOutcome& outcome) override;
 
 private:
+    // The update's progress to the bar and, at most once per percent, to the report.
+    class Progress final : public UpdateProgress {
+    public:
+        explicit Progress(FlashSession& session) : session_(session) {}
+        void begin(std::uint32_t blocksTotal) override;
+        void blockSent(std::uint32_t blocksSent, int percent) override;
+        void end() override { session_.bar_.end(); }
+
+    private:
+        FlashSession& session_;
+        int lastPercent_ = -1;
+        std::string node_;
+        UsbNames usb_;
+    };
+
     class Keeper final : public WindowKeeper {
     public:
         explicit Keeper(FlashSession& session) : session_(session) {}
@@ -81,6 +98,10 @@ private:
     // Returns the outcome it stands for, or nothing when it is a unit after all.
     std::optional<ConnectionOutcome> presentNamedNode();
     void printIdentification(const UnitSnapshot& unit);
+    // The unit of a status, as the report names it.
+    void reportUnit(const UnitStatus& status);
+    // The node of the open unit, or the one named with --device.
+    std::string nodeOfOpenUnit() const;
     void printIncompatibleEsc();
     void printStatus(ConnectionOutcome outcome);
     void printRefusal(Refusal refusal);
@@ -88,10 +109,14 @@ private:
     void printFailure(const UpdateOutcome& outcome);
 
     Console& console_;
+    RunReport& report_;
     std::string device_;
     bool waiting_;
     UpdatePace pace_;
+    // A worker of a bench draws no bar: its supervisor draws one line per unit.
+    std::ostream barStream_;
     ProgressBar bar_;
+    Progress progress_{*this};
     Confirmation confirmation_;
     // The unit as the terminal holds it: what is open, a held unit and its retry.
     UnitSession unit_;

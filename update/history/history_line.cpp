@@ -2,8 +2,7 @@
 
 #include "update/outcome_fields.h"
 
-std::string historyLine(const UpdateOutcome& outcome, const std::string& program, const std::string& programVersion,
-                        std::time_t when) {
+std::string historyTimeText(std::time_t when) {
     char time[32] = "-";
     std::tm utc{};
 #ifdef _WIN32
@@ -11,8 +10,13 @@ std::string historyLine(const UpdateOutcome& outcome, const std::string& program
 #else
     if (gmtime_r(&when, &utc) != nullptr) std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
 #endif
+    return time;
+}
+
+std::string historyLine(const UpdateOutcome& outcome, const std::string& program, const std::string& programVersion,
+                        std::time_t when) {
     std::string line =
-        std::string("time=") + time + " program=" + fieldWord(program) + " version=" + fieldWord(programVersion);
+        "time=" + historyTimeText(when) + " program=" + fieldWord(program) + " version=" + fieldWord(programVersion);
     line += ' ';
     line += outcomePairs(outcome, true);
     return line;

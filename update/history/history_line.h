@@ -15,5 +15,8 @@
 std::string historyLine(const UpdateOutcome& outcome, const std::string& program, const std::string& programVersion,
                         std::time_t when);
 
+// The time of a line, in UTC: "2026-12-13T05:00:12Z".
+std::string historyTimeText(std::time_t when);
+
 // The pairs of a line; empty for a line that is not one of the history's (a torn one, say).
 std::map<std::string, std::string> historyFields(const std::string& line);

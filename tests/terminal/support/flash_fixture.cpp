@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <ostream>
 
 #include "link/commands.h"
@@ -81,9 +82,13 @@ int FlashTest::run(const std::vector<std::string>& arguments, DeviceEvents* even
     }
     typed_.clear();
     close(input[1]);
-    Console console{input[0], interactive, out_, err, errIsTerminal};
+    // As the program: with --json nothing is asked, and the report tells the run's end.
+    Console console{input[0], interactive && !options.json, out_, err, errIsTerminal};
     FlashSystem system{clock, time, events, claimRetryMs, historyFile};
-    const int status = runFlashProgram(options, console, system);
+    const std::unique_ptr<RunReport> report =
+        options.json ? jsonReport(out_, "miralo60-flash") : summaryLineReport(out_);
+    const int status = runFlashProgram(options, console, system, *report);
+    report->runEnded(status);
     close(input[0]);
     return status;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 
 #include "sim/sim_transport.h"
 #include "ui/terminal/demo/plug_script.h"
@@ -48,12 +49,16 @@ int main(int argc, char** argv) {
                                   {pullOutDelayMs, secondUnit, false}});
 
     const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
-    Console console{STDIN_FILENO, errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr, errIsTerminal};
+    Console console{STDIN_FILENO, !options.json && errIsTerminal && isatty(STDIN_FILENO) != 0, std::cout, std::cerr,
+                    errIsTerminal};
+    const std::unique_ptr<RunReport> report =
+        options.json ? jsonReport(std::cout, "miralo60-flash-demo") : summaryLineReport(std::cout);
     // The demo's updates are kept as the program's are, under a name of their own.
     FileUpdateHistory history("miralo60-flash-demo");
     useUpdateHistory(&history);
     FlashSystem system{waitingClock(), steadyTimer(), &script, claimRetryIntervalMs, history.file()};
-    const int status = runFlashProgram(options, console, system);
+    const int status = runFlashProgram(options, console, system, *report);
+    report->runEnded(status);
     useUpdateHistory(nullptr);
 
     useHidTransport(nullptr);
