@@ -18,6 +18,7 @@ MessageId failureMessageFor(UpdateStep step) {
             return msg::writeBlockFailed;
         case UpdateStep::noUnit:
         case UpdateStep::none:
+        case UpdateStep::workerLost:
             // An update that failed before a step of its own had no unit to update.
             break;
     }

@@ -20,6 +20,8 @@ const char* updateStepName(UpdateStep step) {
             return "set-address";
         case UpdateStep::writeBlock:
             return "write-block";
+        case UpdateStep::workerLost:
+            return "worker-lost";
     }
     return "unknown";
 }

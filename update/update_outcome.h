@@ -9,7 +9,18 @@
 #include "link/unit_identity.h"
 
 // The step an update ended at; none for a success or an update that was not confirmed.
-enum class UpdateStep : std::uint8_t { none, noUnit, image, lock, unprotect, erase, setAddress, writeBlock };
+// workerLost: a bench's worker process ended without telling its result.
+enum class UpdateStep : std::uint8_t {
+    none,
+    noUnit,
+    image,
+    lock,
+    unprotect,
+    erase,
+    setAddress,
+    writeBlock,
+    workerLost
+};
 
 enum class UpdateResult : std::uint8_t {
     succeeded,

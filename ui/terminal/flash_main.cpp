@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     useUpdateHistory(&history);
     FlashSystem system{waitingClock(), steadyTimer(), events.get(), claimRetryIntervalMs, history.file()};
     const int status = runFlashProgram(options, console, system, *report);
-    report->runEnded(status);
+    if (!isBench(options)) report->runEnded(status);
     useUpdateHistory(nullptr);
     useSessionHold(nullptr);
 

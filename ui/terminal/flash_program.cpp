@@ -10,6 +10,7 @@
 
 #include "link/unit_connection.h"
 #include "resources/language.h"
+#include "ui/terminal/bench/bench_run.h"
 #include "ui/terminal/exit_status.h"
 #include "ui/terminal/flash_session.h"
 #include "ui/terminal/history_listing.h"
@@ -112,6 +113,7 @@ int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& 
         return flashExit::cannotWait;
     }
     emptyConnection(unitConnection);
+    if (isBench(options)) return runBench(options, console, system);
     if (options.device.empty() && !options.repeat && listedSeveralUnits(console)) return flashExit::severalUnits;
     FlashSession session(options, console, system.clock, system.timer, report);
 

@@ -27,5 +27,6 @@ struct FlashSystem {
 };
 
 // Needs the transport installed and, for signals to count, catchInterruptions(). The report is
-// told what the run saw and did; its end is the caller's to tell, with the status returned.
+// told what the run saw and did; its end is the caller's to tell, with the status returned, but
+// for a bench, which tells its own end.
 int runFlashProgram(const FlashOptions& options, Console& console, FlashSystem& system, RunReport& report);

@@ -13,3 +13,6 @@
 //  step=none blocks=491/491 removed=no", with "error=0x%08x-0x%08x" after the step where the
 // failure box shows that line. `finished` in local time.
 std::string summaryLine(const UpdateOutcome& outcome, std::time_t finished);
+
+// The time that begins the line: "2026-12-12T20:41:07+0100", local time.
+std::string localTimeOfSummary(std::time_t finished);

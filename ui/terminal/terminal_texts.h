@@ -43,6 +43,19 @@ enum class TerminalText {
     unitStateNotOpened,
     historyEmpty,    // --history: %s the file
     historyNowhere,  // --history where no folder for it is known
+    // A bench of several units at once.
+    benchNeedsYes,          // a bench without --yes: nothing sent
+    benchNoUnit,            // a unit chosen by --device or --port that is not there
+    benchWaiting,           // --repeat: waiting for units
+    benchSending,           // a unit's state while its update runs
+    benchDone,              // a unit's state once its update ended (see the result)
+    benchWorkerLost,        // %s: how the process that ran the update ended
+    benchWorkerNotStarted,  // %s: why the process could not be started
+    benchResultUpdated,     // the table's results
+    benchResultFailed,
+    benchResultLeftAlone,
+    benchResultCancelled,
+    benchTableHeading,  // the table's column names, separated by '|'
 };
 
 // UTF-8, in the current language; formats take printf's %u and %s.
