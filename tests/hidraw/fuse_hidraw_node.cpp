@@ -182,14 +182,41 @@ std::size_t FuseHidrawNode::openFiles() const {
     return files_.size();
 }
 
+void FuseHidrawNode::unplug() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    unplugged_ = true;
+    for (auto& [id, file] : files_) {
+        if (file.waitingRead != nullptr) {
+            fuse_reply_err(file.waitingRead, EIO);
+            file.waitingRead = nullptr;
+        }
+        if (file.waitingPoll != nullptr) {
+            fuse_lowlevel_notify_poll(file.waitingPoll);
+            fuse_pollhandle_destroy(file.waitingPoll);
+            file.waitingPoll = nullptr;
+        }
+    }
+}
+
+bool FuseHidrawNode::unplugged() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unplugged_;
+}
+
+std::size_t FuseHidrawNode::readsWaiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<std::size_t>(std::count_if(
+        files_.begin(), files_.end(), [](const auto& entry) { return entry.second.waitingRead != nullptr; }));
+}
+
 void FuseHidrawNode::afterEachReply(std::function<void(const std::vector<std::uint8_t>& request)> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     afterReply_ = std::move(hook);
 }
 
 void FuseHidrawNode::handleOpen(fuse_req_t req, fuse_file_info* fi) {
-    if (config_.openError != 0) {
-        fuse_reply_err(req, config_.openError);
+    if (config_.openError != 0 || unplugged()) {
+        fuse_reply_err(req, config_.openError != 0 ? config_.openError : ENODEV);
         return;
     }
     // A device node: no page cache, no seeking; every read and write reaches the node.
@@ -220,6 +247,10 @@ void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (unplugged_) {
+            fuse_reply_err(req, ENODEV);
+            return;
+        }
         written_.emplace_back(bytes, bytes + size);
     }
     if (config_.writeTakes != 0 && size > config_.writeTakes) {
@@ -283,6 +314,10 @@ void FuseHidrawNode::handleRead(fuse_req_t req, std::uint64_t file, std::size_t 
         return;
     }
     OpenFile& open = found->second;
+    if (open.replies.empty() && unplugged_) {
+        fuse_reply_err(req, EIO);
+        return;
+    }
     if (open.replies.empty()) {
         // Held like a hidraw read: answered when the next report arrives.
         open.waitingRead = req;
@@ -306,8 +341,10 @@ void FuseHidrawNode::handlePoll(fuse_req_t req, std::uint64_t file, fuse_pollhan
     }
     OpenFile& open = found->second;
     unsigned events = POLLOUT | POLLWRNORM;
-    if (!open.replies.empty()) {
-        events |= POLLIN | POLLRDNORM;
+    if (!open.replies.empty()) events |= POLLIN | POLLRDNORM;
+    if (unplugged_) events |= POLLERR | POLLHUP;
+    // A file with something to tell now needs no wake-up later.
+    if (!open.replies.empty() || unplugged_) {
         if (handle != nullptr) fuse_pollhandle_destroy(handle);
     } else if (handle != nullptr) {
         if (open.waitingPoll != nullptr) fuse_pollhandle_destroy(open.waitingPoll);
@@ -317,7 +354,9 @@ void FuseHidrawNode::handlePoll(fuse_req_t req, std::uint64_t file, fuse_pollhan
 }
 
 void FuseHidrawNode::handleIoctl(fuse_req_t req, unsigned int command, std::size_t outSize) {
-    if (command == HIDIOCGRAWINFO && outSize >= sizeof(hidraw_devinfo)) {
+    if (unplugged()) {
+        fuse_reply_err(req, ENODEV);
+    } else if (command == HIDIOCGRAWINFO && outSize >= sizeof(hidraw_devinfo)) {
         hidraw_devinfo info{};
         info.bustype = 3;  // USB
         info.vendor = static_cast<__s16>(config_.ids.vendorId);

@@ -69,6 +69,15 @@ public:
     // Reports the node received, as written, through whichever open file.
     std::vector<std::vector<std::uint8_t>> writtenReports() const;
 
+    // The unit is pulled out, and the node answers as the kernel's does for a removed device on
+    // the files still open: a read finds the replies already queued, then fails with EIO (one
+    // held waiting is woken with it), a poll tells POLLERR | POLLHUP, and a write, an ioctl or a
+    // new open fails with ENODEV. Nothing reaches the unit any more.
+    void unplug();
+    bool unplugged() const;
+    // Reads held until a reply arrives, on all open files together.
+    std::size_t readsWaiting() const;
+
     // The FUSE operations; public for the C callback table only.
     void handleOpen(fuse_req_t req, struct fuse_file_info* fi);
     void handleRelease(fuse_req_t req, std::uint64_t file);
@@ -100,6 +109,7 @@ private:
     std::vector<std::vector<std::uint8_t>> written_;
     std::map<std::uint64_t, OpenFile> files_;
     std::uint64_t nextFile_ = 1;
+    bool unplugged_ = false;
     std::function<void(const std::vector<std::uint8_t>&)> afterReply_;
     std::atomic<unsigned> pollRequests_{0};
 };

@@ -57,8 +57,14 @@ std::string SysfsTree::addHidraw(const std::string& parent, const std::string& n
 
 UsbHidUnitFolders SysfsTree::plugUsbHidUnit(const std::string& port, const std::optional<std::string>& serial,
                                             unsigned major, unsigned minor) {
+    // The controller and the hubs are made once and then left alone, as the kernel leaves them
+    // while units come and go below: a program that reads them meanwhile never finds them half made.
+    const auto present = [&](const std::string& path) {
+        return std::filesystem::exists(root_ + "/" + path + "/uevent");
+    };
     const std::string controller = "devices/pci0000:00/0000:00:14.0";
-    addDevice(controller, "bus/pci", "DRIVER=xhci_hcd\nPCI_CLASS=C0330\nPCI_SLOT_NAME=0000:00:14.0\n");
+    if (!present(controller))
+        addDevice(controller, "bus/pci", "DRIVER=xhci_hcd\nPCI_CLASS=C0330\nPCI_SLOT_NAME=0000:00:14.0\n");
     const std::size_t dash = port.find('-');
     const std::string bus = port.substr(0, dash);
     const auto usbDevice = [&](const std::string& path, const std::string& devpath) {
@@ -68,15 +74,19 @@ UsbHidUnitFolders SysfsTree::plugUsbHidUnit(const std::string& port, const std::
     };
     // The root hub, then one hub per port on the way down, the unit last.
     std::string path = controller + "/usb" + bus;
-    usbDevice(path, "0");
+    if (!present(path)) usbDevice(path, "0");
     const std::string devpath = port.substr(dash + 1);
     for (std::size_t dot = devpath.find('.');; dot = devpath.find('.', dot + 1)) {
         const std::string hops = devpath.substr(0, dot);
         path += "/" + bus + "-" + hops;
+        if (dot == std::string::npos) {
+            usbDevice(path, hops);
+            break;
+        }
+        if (present(path)) continue;
         usbDevice(path, hops);
         writeFile(path + "/idVendor", "1a40\n");
         writeFile(path + "/idProduct", "0101\n");
-        if (dot == std::string::npos) break;
     }
     UsbHidUnitFolders unit;
     unit.usbDevice = path;
@@ -95,6 +105,15 @@ UsbHidUnitFolders SysfsTree::plugUsbHidUnit(const std::string& port, const std::
             port.substr(dash + 1) + "/input0\n");
     unit.hidraw = addHidraw(unit.hid, "hidraw" + std::to_string(minor), major, minor);
     return unit;
+}
+
+void SysfsTree::unplugUsbHidUnit(const UsbHidUnitFolders& unit) {
+    std::ifstream numberFile(root_ + "/" + unit.hidraw + "/dev");
+    std::string number;
+    std::getline(numberFile, number);
+    remove("class/hidraw/" + unit.hidraw.substr(unit.hidraw.rfind('/') + 1));
+    if (!number.empty()) remove("dev/char/" + number);
+    remove(unit.usbDevice);
 }
 
 void SysfsTree::writeFile(const std::string& path, const std::string& content) const {

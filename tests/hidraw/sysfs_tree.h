@@ -35,6 +35,10 @@ public:
     UsbHidUnitFolders plugUsbHidUnit(const std::string& port, const std::optional<std::string>& serial, unsigned major,
                                      unsigned minor);
 
+    // The unit pulled out: its hidraw device's links go first, then the USB device with all below
+    // it, as the kernel takes them away; the hubs above stay.
+    void unplugUsbHidUnit(const UsbHidUnitFolders& unit);
+
     // Plain file operations on paths relative to the root, for trees that are not as they should
     // be; a link or a FIFO takes the place of whatever was there.
     void writeFile(const std::string& path, const std::string& content) const;

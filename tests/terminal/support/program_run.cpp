@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 extern char** environ;
@@ -24,18 +25,47 @@ std::vector<char*> argumentVector(const std::vector<std::string>& arguments) {
     return argv;
 }
 
+// The test's environment with `extra` in place of its variables of the same names; made before
+// the fork, since the child of a process with threads may only call what is safe in a signal.
+std::vector<std::string> programEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string own(*entry);
+        const std::size_t equals = own.find('=');
+        const std::string name = own.substr(0, equals);
+        const bool replaced =
+            equals != std::string::npos && std::any_of(extra.begin(), extra.end(), [&](const std::string& added) {
+                return added.size() > name.size() && added.compare(0, name.size(), name) == 0 &&
+                       added[name.size()] == '=';
+            });
+        if (!replaced) entries.push_back(own);
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+std::vector<char*> environmentVector(std::vector<std::string>& entries) {
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    return envp;
+}
+
 }  // namespace
 
-ProgramRun::ProgramRun(Mode mode, const std::vector<std::string>& arguments)
+ProgramRun::ProgramRun(Mode mode, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment)
     : giveUpAt_(std::chrono::steady_clock::now() + giveUpAfter) {
     std::vector<char*> argv = argumentVector(arguments);
+    std::vector<std::string> environmentEntries = programEnvironment(environment);
+    std::vector<char*> envp = environmentVector(environmentEntries);
     if (mode == Mode::terminal) {
         winsize size{};
         size.ws_row = 40;
         size.ws_col = 100;
         pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
         if (pid_ == 0) {
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         return;
@@ -48,7 +78,7 @@ ProgramRun::ProgramRun(Mode mode, const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);

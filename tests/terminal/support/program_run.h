@@ -19,7 +19,9 @@ struct ProgramEnd {
 class ProgramRun {
 public:
     enum class Mode { terminal, pipes };
-    ProgramRun(Mode mode, const std::vector<std::string>& arguments);
+    // `environment`: "NAME=value" entries the program gets on top of the test's own environment,
+    // each in place of the test's variable of that name.
+    ProgramRun(Mode mode, const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
