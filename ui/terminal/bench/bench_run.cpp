@@ -306,7 +306,7 @@ void Bench::writeResult(BenchUnit& unit, const std::string& json) {
     unit.sending = false;
     if (options_.json) {
         console_.out << json << "\n";
-    } else if (const std::optional<std::string> line = summaryLineOfResult(*result)) {
+    } else if (const std::optional<std::string> line = summaryLineOfResult(*result, unit.seen.usb)) {
         console_.out << *line << "\n";
     }
     console_.out.flush();

@@ -9,6 +9,7 @@ namespace {
 // The summary line's fields, in their order: those of an outcome with every field present.
 std::vector<std::string> summaryFieldNames() {
     UpdateOutcome everything;
+    everything.result = UpdateResult::failed;
     everything.errorLineShown = true;
     std::vector<std::string> names;
     for (const OutcomeField& field : outcomeFields(everything)) {
@@ -26,7 +27,7 @@ std::optional<std::time_t> resultTime(const JsonFields& result) {
     return timegm(&utc);
 }
 
-std::optional<std::string> summaryLineOfResult(const JsonFields& result) {
+std::optional<std::string> summaryLineOfResult(const JsonFields& result, const UsbNames& usb) {
     const std::optional<std::time_t> finished = resultTime(result);
     if (!finished) return std::nullopt;
     std::string line = localTimeOfSummary(*finished);
@@ -34,11 +35,8 @@ std::optional<std::string> summaryLineOfResult(const JsonFields& result) {
         const auto found = result.find(name);
         std::string value;
         if (name == "port" || name == "serial") {
-            // The device's own text, or null where it told none.
-            if (found == result.end()) return std::nullopt;
-            value = found->second.kind == JsonValue::Kind::string && !found->second.string.empty()
-                        ? deviceTextAsKeyValue(found->second.string)
-                        : "-";
+            const std::string& text = name == "port" ? usb.port : usb.serial;
+            value = text.empty() ? "-" : deviceTextAsKeyValue(text);
         } else if (name == "removed") {
             if (found == result.end() || found->second.kind != JsonValue::Kind::boolean) return std::nullopt;
             value = found->second.number != 0 ? "yes" : "no";
