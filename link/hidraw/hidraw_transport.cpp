@@ -103,11 +103,24 @@ bool HidrawTransport::listInterfacesWithIds(std::vector<ListedInterface>& interf
     if (listing_ == HidrawListing::udevAndExtra && !listUdevNodes(interfaces)) return false;
     if (listing_ == HidrawListing::standInFolder) extraNodes_ = hidrawNodesIn(standInFolder_);
     for (const auto& extra : extraNodes_) {
+        if (!stillPresent(extra)) continue;
         // 0:0 stands for ids udev would not tell.
         const bool known = extra.udevIds.vendorId != 0 || extra.udevIds.productId != 0;
         interfaces.push_back({extra.path, known, extra.udevIds, usbNamesOf(extra.path)});
     }
     return true;
+}
+
+bool HidrawTransport::stillPresent(const HidrawExtraNode& extra) const {
+    // A device the kernel has removed leaves sysfs at once; its node goes only when udev gets to it.
+    if (!extra.kernelName.empty())
+        return ::access((sysfsRoot_ + "/class/hidraw/" + extra.kernelName).c_str(), F_OK) == 0;
+    std::string node;
+    struct stat status {};
+    // A node that cannot be looked at stays listed: opening it tells what is wrong with it.
+    if (!utf8FromUtf16(extra.path, node) || ::stat(node.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return true;
+    const std::string number = std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev));
+    return ::access((sysfsRoot_ + "/dev/char/" + number).c_str(), F_OK) == 0;
 }
 
 UsbNames HidrawTransport::usbNamesOf(const std::u16string& path) {

@@ -56,6 +56,9 @@ public:
 
 private:
     bool listUdevNodes(std::vector<ListedInterface>& interfaces);
+    // Whether a node named beyond udev's is still there: false once its device has left sysfs
+    // (by its kernel name, or by its number for a device node).
+    bool stillPresent(const HidrawExtraNode& extra) const;
 
     std::uint32_t replyTimeout_;
     std::vector<HidrawExtraNode> extraNodes_;

@@ -4,9 +4,12 @@
 // their real 15 s each.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -97,6 +100,135 @@ TEST(FlashBenchRun, FourUnitsAtOnceOneRefusingItsEraseFailsAlone) {
     EXPECT_NE(end.err.find("1-3.3"), std::string::npos) << end.err;
     EXPECT_NE(end.err.find("\nPort   Serial     ESC before  Result   Step   Codes"), std::string::npos) << end.err;
     EXPECT_NE(end.err.find("FAILED"), std::string::npos) << end.err;
+}
+
+// The workers of a running bench and the nodes they were started for.
+std::vector<std::pair<pid_t, std::string>> benchWorkers() {
+    std::vector<std::pair<pid_t, std::string>> workers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> words;
+        std::string word;
+        while (std::getline(in, word, '\0')) words.push_back(word);
+        const auto worker = std::find(words.begin(), words.end(), "--worker");
+        const auto device = std::find(words.begin(), words.end(), "--device");
+        if (worker != words.end() && device != words.end() && device + 1 != words.end())
+            workers.emplace_back(static_cast<pid_t>(std::stol(name)), *(device + 1));
+    }
+    return workers;
+}
+
+// A unit pulled out mid-stream fails alone; the other's update goes on to its end.
+TEST(FlashBenchRun, AUnitPulledOutMidStreamFailsAlone) {
+    const ScopedStateHome stateHome;
+    UnitBench bench(2);
+    SERVE_BENCH_OR_SKIP(bench);
+    plugAll(bench);
+
+    ProgramRun program(ProgramRun::Mode::pipes, {"--all", "--yes", "--lang", "en"}, bench.environment());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(1) < 100; }));
+    bench.pull(1);
+    const ProgramEnd end = program.finish();
+
+    EXPECT_EQ(end.status, flashExit::updateFailed) << end.err;
+    EXPECT_EQ(bench.unit(0).writtenImage(), shippedImage());
+    const std::string pulled = summaryOf(end.out, "1-3.2");
+    EXPECT_NE(pulled.find(" result=failed step=write-block "), std::string::npos) << pulled;
+    EXPECT_NE(pulled.find(" removed=yes"), std::string::npos) << pulled;
+    EXPECT_NE(summaryOf(end.out, "1-3.1").find(" result=ok "), std::string::npos) << end.out;
+    EXPECT_EQ(historyOf(stateHome).size(), 2u);
+}
+
+// A worker killed mid-update still gives its unit a failed result, a row and a history line.
+TEST(FlashBenchRun, AWorkerKilledMidUpdateStillLeavesAFailedResult) {
+    const ScopedStateHome stateHome;
+    UnitBench bench(2);
+    SERVE_BENCH_OR_SKIP(bench);
+    plugAll(bench);
+
+    ProgramRun program(ProgramRun::Mode::pipes, {"--all", "--yes", "--lang", "en"}, bench.environment());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(1) < 50; }));
+    bool killed = false;
+    for (const auto& [pid, node] : benchWorkers()) {
+        if (node == bench.entryPath(1)) killed = ::kill(pid, SIGKILL) == 0;
+    }
+    ASSERT_TRUE(killed) << "no worker for " << bench.entryPath(1);
+    const ProgramEnd end = program.finish();
+
+    EXPECT_EQ(end.status, flashExit::updateFailed) << end.err;
+    EXPECT_EQ(bench.unit(0).writtenImage(), shippedImage());
+    const std::string lost = summaryOf(end.out, "1-3.2");
+    EXPECT_NE(lost.find(" result=failed step=worker-lost "), std::string::npos) << end.out;
+    EXPECT_NE(end.err.find("SIGKILL"), std::string::npos) << end.err;
+    const auto history = historyOf(stateHome);
+    ASSERT_EQ(history.size(), 2u);
+    const bool lostLine = std::any_of(history.begin(), history.end(), [](const auto& fields) {
+        return fields.at("port") == "1-3.2" && fields.at("step") == "worker-lost" && fields.at("result") == "failed";
+    });
+    EXPECT_TRUE(lostLine);
+    EXPECT_NE(end.err.find("\n1-3.2  MB60-0002  1.5         FAILED"), std::string::npos) << end.err;
+}
+
+// A second program started beside a bench finds the unit the bench updates in use, and sends
+// nothing to it.
+TEST(FlashBenchRun, ASecondProgramFindsTheBenchsUnitInUse) {
+    const ScopedStateHome stateHome;
+    UnitBench bench(1);
+    SERVE_BENCH_OR_SKIP(bench);
+    plugAll(bench);
+
+    ProgramRun program(ProgramRun::Mode::pipes, {"--all", "--yes", "--lang", "en"}, bench.environment());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(0) < 20; }));
+    ProgramRun second(ProgramRun::Mode::pipes, {"--device", bench.entryPath(0), "--yes", "--lang", "en"},
+                      bench.environment());
+    ASSERT_TRUE(second.started());
+    const ProgramEnd beside = second.finish();
+    const ProgramEnd end = program.finish();
+
+    EXPECT_EQ(beside.status, flashExit::unitInUse) << beside.err;
+    EXPECT_EQ(beside.out, "");
+    EXPECT_EQ(end.status, flashExit::updated) << end.err;
+    EXPECT_EQ(bench.unit(0).writtenImage(), shippedImage());
+    EXPECT_TRUE(bench.unit(0).violations.empty()) << bench.unit(0).violations.front();
+}
+
+// Left running, the bench updates each unit as it is plugged in, while another still sends,
+// once per plug; Ctrl-C while none sends ends the run.
+TEST(FlashBenchRun, LeftRunningItUpdatesUnitsAsTheyComeAndEndsOnCtrlC) {
+    const ScopedStateHome stateHome;
+    UnitBench bench(2);
+    SERVE_BENCH_OR_SKIP(bench);
+
+    ProgramRun program(ProgramRun::Mode::terminal, {"--all", "--repeat", "--yes", "--lang", "en"}, bench.environment());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.readUntil("Waiting for programming units"));
+    std::string whyNot;
+    ASSERT_TRUE(bench.plug(0, whyNot)) << whyNot;
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(0) < 50; }));
+    ASSERT_TRUE(bench.plug(1, whyNot)) << whyNot;
+    // The second unit's blocks begin while the first one's still go.
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(1) == 0; }));
+    EXPECT_LT(bench.blocksReceived(0), 491u) << "the second unit waited for the first";
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(0) < 491 || bench.blocksReceived(1) < 491; }));
+    // Both done: the bench waits again, and updates neither a second time.
+    ASSERT_TRUE(program.readUntil("1-3.2"));
+    ASSERT_TRUE(program.readWhile([&] { return historyOf(stateHome).size() < 2; }));
+    program.type("\x03");
+    const ProgramEnd end = program.finish();
+
+    EXPECT_EQ(end.status, flashExit::updated) << end.out;
+    for (std::size_t i = 0; i < bench.size(); ++i) {
+        EXPECT_EQ(bench.unit(i).writtenImage(), shippedImage()) << i;
+        const std::vector<std::uint8_t> commands = bench.commandsReceived(i);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), command::eraseEscFirmware), 1) << "once per plug";
+    }
+    EXPECT_EQ(historyOf(stateHome).size(), 2u);
+    EXPECT_NE(end.out.find("\x1b["), std::string::npos) << "the units' lines are drawn over on a terminal";
 }
 
 }  // namespace

@@ -91,10 +91,13 @@ bool UnitBench::plug(std::size_t unit, std::string& whyNot) {
 void UnitBench::pull(std::size_t unit) {
     Slot& s = slot(unit);
     if (!s.folders) return;
-    s.nodes.back()->unplug();
-    s.pulled = true;
+    // The kernel fails the open files and removes the hidraw device from sysfs in one step, so a
+    // program that finds its I/O failing finds the device gone too; the tree goes first here,
+    // as there is no one step. udev removes the node afterwards.
     sysfs_.unplugUsbHidUnit(*s.folders);
     s.folders.reset();
+    s.nodes.back()->unplug();
+    s.pulled = true;
     if (::unlink(entryPath(unit).c_str()) != 0) ADD_FAILURE() << "cannot remove " << entryPath(unit);
 }
 
