@@ -6,6 +6,7 @@
 #include <string>
 
 #include "update/history/history_file.h"
+#include "update/history/history_replace_guard_win32.h"
 
 namespace {
 
@@ -56,13 +57,29 @@ bool stillNamedBy(HANDLE opened, const fs::path& file) {
            mine.nFileIndexHigh == named.nFileIndexHigh && mine.nFileIndexLow == named.nFileIndexLow;
 }
 
+DWORD msBefore(ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    return now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+}
+
+// The history opened for appending; made where there is none, but never while another program's
+// replace has taken the old one away and not yet put the new one in its place.
+HANDLE openHistory(const fs::path& file, ULONGLONG deadline) {
+    const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) return opened;
+    const HistoryReplaceGuard guard(file, msBefore(deadline));
+    if (!guard.held()) return INVALID_HANDLE_VALUE;
+    return CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // The history opened and locked, and still the one at `file`: another program may have replaced
 // it (dropping its oldest lines) while this one waited for the lock.
 HANDLE openLocked(const fs::path& file, OVERLAPPED& range) {
     const ULONGLONG deadline = GetTickCount64() + lockWaitMs;
     for (;;) {
-        const HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, shareAll, nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE opened = openHistory(file, deadline);
         if (opened == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
         if (!lockBefore(opened, range, deadline)) {
             CloseHandle(opened);
@@ -94,7 +111,8 @@ std::string readAll(HANDLE file) {
 // ReplaceFileW rather than MoveFileExW: a rename over a file that is open fails on Windows
 // (unless the system offers POSIX rename semantics), and the history is always open here, by
 // this program that holds its lock and by any that wait for it; ReplaceFileW replaces a file
-// whose every handle shares delete, and those handles keep the old file.
+// whose every handle shares delete, and those handles keep the old file. It moves the old file
+// away before it moves the new one in, hence the guard.
 void replaceWith(const fs::path& file, const std::string& kept) {
     const fs::path fresh = rotationFilePath(file, GetCurrentProcessId());
     bool whole = false;
@@ -108,11 +126,14 @@ void replaceWith(const fs::path& file, const std::string& kept) {
         DeleteFileW(fresh.c_str());
         return;
     }
-    if (ReplaceFileW(file.c_str(), fresh.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return;
+    const HistoryReplaceGuard guard(file, static_cast<DWORD>(lockWaitMs));
+    if (guard.held() &&
+        ReplaceFileW(file.c_str(), fresh.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return;
     // Some failures come after the old file was taken away: the new one then takes its name, so
     // that the history stays. Where the old one is still there, it stays whole and the new one
     // goes.
-    if (!MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) DeleteFileW(fresh.c_str());
+    if (!guard.held() || !MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) DeleteFileW(fresh.c_str());
 }
 
 void dropOldestLines(HANDLE file, const fs::path& path, std::size_t keep) {
