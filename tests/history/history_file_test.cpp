@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #ifndef _WIN32
@@ -81,6 +82,29 @@ TEST(HistoryTrim, TheNewestLinesBeginAfterTheOnesDropped) {
         {"a\nb\ntorn", 1, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(newestLinesStart(c.text, c.keep), c.start) << c.text << " keep " << c.keep;
+}
+
+TEST(HistoryTrim, ARotationKeepsTheNewestLinesOrLeavesTheTextAlone) {
+    const struct {
+        std::string text;
+        std::size_t keep;
+        std::optional<std::string> kept;
+    } cases[] = {
+        {"a\nb\n", 2, std::nullopt},
+        {"a\r\nb\r\nc\r\n", 2, "b\r\nc\r\n"},
+        {"a\nb\ntorn", 1, "b\ntorn"},
+        {"a\nb\n", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rotatedHistoryText(c.text, c.keep), c.kept) << c.text << " keep " << c.keep;
+}
+
+TEST(HistoryTrim, ARotationWritesBesideTheHistoryInAFileOfEachProcess) {
+    const fs::path file = fs::path("state") / "history.log";
+    const fs::path first = rotationFilePath(file, 41);
+    EXPECT_EQ(first.parent_path(), file.parent_path());
+    EXPECT_NE(first, file);
+    EXPECT_NE(rotationFilePath(file, 42), first);
+    EXPECT_EQ(rotationFilePath(file, 41), first);
 }
 
 TEST_F(HistoryFileTest, ALineTornByACrashStaysApartAndIsLeftOutByTheReader) {

@@ -15,6 +15,18 @@ std::size_t newestLinesStart(const std::string& text, std::size_t keep) {
     return start;
 }
 
+std::optional<std::string> rotatedHistoryText(const std::string& text, std::size_t keep) {
+    const std::size_t start = newestLinesStart(text, keep);
+    if (start == std::string::npos) return std::nullopt;
+    return text.substr(start);
+}
+
+std::filesystem::path rotationFilePath(const std::filesystem::path& file, unsigned long processId) {
+    std::filesystem::path fresh = file;
+    fresh += ".new-" + std::to_string(processId);
+    return fresh;
+}
+
 std::vector<std::string> readHistoryLines(const std::filesystem::path& file, std::size_t count) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,17 @@ std::filesystem::path defaultHistoryPath();
 bool appendHistoryLine(const std::filesystem::path& file, const std::string& line, std::size_t keep = historyKeepLines);
 
 // Where the newest `keep` lines of a history's text begin, what follows the last line break
-// counted with the last line; npos when the text holds no more lines than that. Each platform's
-// append keeps the text from there.
+// counted with the last line; npos when the text holds no more lines than that.
 std::size_t newestLinesStart(const std::string& text, std::size_t keep);
+
+// What a history whose whole text is `text` is rotated to: its newest `keep` lines; nothing when
+// it holds no more and stays as it is. Each platform's append writes it to rotationFilePath,
+// which then replaces the history, so that a crash leaves either the old file or the new one.
+std::optional<std::string> rotatedHistoryText(const std::string& text, std::size_t keep);
+
+// The file a rotation writes before it replaces `file`: beside it, on the same volume, and one
+// per process, so that two programs rotating at once never write into the same one.
+std::filesystem::path rotationFilePath(const std::filesystem::path& file, unsigned long processId);
 
 // The newest `count` lines, oldest first; lines that are not whole history lines (torn by a
 // crash) are left out.

@@ -93,18 +93,19 @@ std::string readAll(int fd) {
     return text;
 }
 
-// Keeps the newest `keep` lines: written to a file beside it that then takes its name, so a
-// crash leaves either the old file or the new one whole.
-void dropOldestLines(int fd, const fs::path& file, std::size_t keep) {
-    const std::string text = readAll(fd);
-    const std::size_t start = newestLinesStart(text, keep);
-    if (start == std::string::npos) return;
-    const fs::path fresh = file.string() + ".new-" + std::to_string(::getpid());
+// The kept lines written to a file beside the history that then takes its name by rename, which
+// replaces the file at the path at once; writers that hold the old one open notice in openLocked.
+void replaceWith(const fs::path& file, const std::string& kept) {
+    const fs::path fresh = rotationFilePath(file, static_cast<unsigned long>(::getpid()));
     const int out = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) return;
-    const bool whole = writeAll(out, text.substr(start));
+    const bool whole = writeAll(out, kept);
     ::close(out);
     if (!whole || ::rename(fresh.c_str(), file.c_str()) != 0) ::unlink(fresh.c_str());
+}
+
+void dropOldestLines(int fd, const fs::path& file, std::size_t keep) {
+    if (const auto kept = rotatedHistoryText(readAll(fd), keep)) replaceWith(file, *kept);
 }
 
 }  // namespace
