@@ -174,8 +174,8 @@ TEST(FlashBenchRun, AWorkerKilledMidUpdateStillLeavesAFailedResult) {
 }
 
 // A second program started beside a bench finds the unit the bench updates in use, and sends
-// nothing to it.
-TEST(FlashBenchRun, ASecondProgramFindsTheBenchsUnitInUse) {
+// nothing to it; a signal to the bench then interrupts nothing, and says how long it still takes.
+TEST(FlashBenchRun, ASecondProgramFindsTheBenchsUnitInUseAndASignalInterruptsNothing) {
     const ScopedStateHome stateHome;
     UnitBench bench(1);
     SERVE_BENCH_OR_SKIP(bench);
@@ -188,11 +188,14 @@ TEST(FlashBenchRun, ASecondProgramFindsTheBenchsUnitInUse) {
                       bench.environment());
     ASSERT_TRUE(second.started());
     const ProgramEnd beside = second.finish();
+    program.signal(SIGTERM);
     const ProgramEnd end = program.finish();
 
     EXPECT_EQ(beside.status, flashExit::unitInUse) << beside.err;
     EXPECT_EQ(beside.out, "");
     EXPECT_EQ(end.status, flashExit::updated) << end.err;
+    EXPECT_NE(end.err.find("1-3.1: The update must not be interrupted. It will finish in about "), std::string::npos)
+        << end.err;
     EXPECT_EQ(bench.unit(0).writtenImage(), shippedImage());
     EXPECT_TRUE(bench.unit(0).violations.empty()) << bench.unit(0).violations.front();
 }
@@ -229,6 +232,100 @@ TEST(FlashBenchRun, LeftRunningItUpdatesUnitsAsTheyComeAndEndsOnCtrlC) {
     }
     EXPECT_EQ(historyOf(stateHome).size(), 2u);
     EXPECT_NE(end.out.find("\x1b["), std::string::npos) << "the units' lines are drawn over on a terminal";
+}
+
+struct JsonRun {
+    std::vector<JsonFields> events;
+    std::vector<std::string> keys;  // per event: its kind and its keys
+    ProgramEnd end;
+};
+
+JsonRun readJsonRun(ProgramEnd end) {
+    JsonRun run;
+    for (const std::string& line : linesOf(end.out)) {
+        const auto fields = readFlatJsonObject(line);
+        EXPECT_TRUE(fields.has_value()) << "not a JSON object: " << line;
+        if (!fields) continue;
+        EXPECT_EQ(jsonNumber(*fields, "schema"), 1) << line;
+        std::string keys = jsonString(*fields, "event") + ":";
+        for (const auto& [key, value] : *fields) keys += " " + key;
+        run.keys.push_back(keys);
+        run.events.push_back(*fields);
+    }
+    run.end = std::move(end);
+    return run;
+}
+
+std::size_t eventsOf(const JsonRun& run, const std::string& kind) {
+    return static_cast<std::size_t>(std::count_if(run.events.begin(), run.events.end(),
+                                                  [&](const JsonFields& f) { return jsonString(f, "event") == kind; }));
+}
+
+// With --json the standard output holds JSON objects alone, one per line, with the same keys in
+// English and German, and a serial that would break a line arrives as what the unit said.
+TEST(FlashBenchRun, JsonLinesParseWithTheSameKeysInEveryLanguage) {
+    const ScopedStateHome stateHome;
+    const std::string crafted = "A\r\nport=9-9 \x1b[2J\xc2\x9b\"\\";
+    std::vector<BenchUnitSpec> specs(2);
+    specs[1].serial = crafted + "\xff";
+    UnitBench english(2);
+    UnitBench german(specs);
+    SERVE_BENCH_OR_SKIP(english);
+    SERVE_BENCH_OR_SKIP(german);
+    plugAll(english);
+    plugAll(german);
+
+    // Both benches at once: each a run of its own.
+    ProgramRun inEnglish(ProgramRun::Mode::pipes, {"--all", "--yes", "--json", "--lang", "en"}, english.environment());
+    ProgramRun inGerman(ProgramRun::Mode::pipes, {"--all", "--yes", "--json", "--lang", "de"}, german.environment());
+    ASSERT_TRUE(inEnglish.started() && inGerman.started());
+    const JsonRun en = readJsonRun(inEnglish.finish());
+    const JsonRun de = readJsonRun(inGerman.finish());
+
+    for (const JsonRun* run : {&en, &de}) {
+        EXPECT_EQ(run->end.status, flashExit::updated) << run->end.err;
+        EXPECT_EQ(eventsOf(*run, "unit"), 2u);
+        EXPECT_EQ(eventsOf(*run, "result"), 2u);
+        EXPECT_GE(eventsOf(*run, "progress"), 2u * 100u);
+        ASSERT_FALSE(run->events.empty());
+        const JsonFields& last = run->events.back();
+        EXPECT_EQ(jsonString(last, "event"), "end");
+        EXPECT_EQ(jsonNumber(last, "status"), flashExit::updated);
+        EXPECT_EQ(jsonNumber(last, "updated"), 2);
+        EXPECT_EQ(jsonNumber(last, "units"), 2);
+        // The bars and the human text stay on the error stream.
+        EXPECT_EQ(run->end.out.find(" %"), std::string::npos);
+        EXPECT_NE(run->end.err.find(" %"), std::string::npos);
+    }
+    // The same keys in the same events; only the interleaving of the two units may differ.
+    std::vector<std::string> keysEn = en.keys;
+    std::vector<std::string> keysDe = de.keys;
+    std::sort(keysEn.begin(), keysEn.end());
+    std::sort(keysDe.begin(), keysDe.end());
+    EXPECT_EQ(keysEn, keysDe);
+    bool craftedSeen = false;
+    for (const JsonFields& event : de.events) {
+        if (jsonString(event, "event") == "result" && jsonString(event, "port") == "1-3.2") {
+            EXPECT_EQ(jsonString(event, "serial"), crafted + "\xef\xbf\xbd");
+            craftedSeen = true;
+        }
+    }
+    EXPECT_TRUE(craftedSeen);
+}
+
+// Nothing is asked with --json: without --yes nothing is sent, and the end says 8.
+TEST(FlashBenchRun, JsonWithoutYesSendsNothingAndEndsWith8) {
+    UnitBench bench(2);
+    SERVE_BENCH_OR_SKIP(bench);
+    plugAll(bench);
+    ProgramRun program(ProgramRun::Mode::terminal, {"--all", "--json", "--lang", "en"}, bench.environment());
+    ASSERT_TRUE(program.started());
+    const ProgramEnd end = program.finish();
+    EXPECT_EQ(end.status, flashExit::notConfirmed) << end.out;
+    for (std::size_t i = 0; i < bench.size(); ++i) EXPECT_EQ(bench.blocksReceived(i), 0u);
+    EXPECT_EQ(end.out.find("[y/N]"), std::string::npos) << end.out;
+    EXPECT_NE(end.out.find("\"event\":\"end\",\"status\":8"), std::string::npos) << end.out;
+    EXPECT_EQ(end.out.find("\"event\":\"result\""), std::string::npos) << end.out;
 }
 
 }  // namespace
