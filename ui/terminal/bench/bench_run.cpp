@@ -32,9 +32,9 @@
 #include "ui/terminal/terminal_texts.h"
 #include "ui/unit_survey.h"
 #include "update/firmware_image.h"
-#include "update/image_streaming.h"
 #include "update/history/history_file.h"
 #include "update/history/history_line.h"
+#include "update/image_streaming.h"
 #include "version.h"
 
 namespace {
@@ -172,6 +172,8 @@ private:
     std::set<std::string> taken_;
     bool signalled_ = false;
     bool waitingAnnounced_ = false;
+    bool linesChanged_ = false;
+    SteadyTime lastDrawn_{};
 };
 
 std::string Bench::nameOf(const BenchUnit& unit) const {
@@ -256,6 +258,7 @@ void Bench::startWorker(BenchUnit& unit) {
     }
     unit.phase = Phase::running;
     unit.startedAt = system_.timer.now();
+    linesChanged_ = true;
 }
 
 void Bench::readWorker(BenchUnit& unit) {
@@ -317,10 +320,13 @@ void Bench::workerEnded(BenchUnit& unit) {
     const std::string text = unit.worker->takeText();
     unit.worker.reset();
     unit.sending = false;
+    linesChanged_ = true;
     if (unit.result) {
         const bool ok = jsonString(*unit.result, "result") == "ok";
         unit.phase = ok ? Phase::updated : Phase::failed;
         if (!ok) screen_.say(text, nameOf(unit));
+        screen_.say(terminalText(ok ? TerminalText::benchResultUpdated : TerminalText::benchResultFailed),
+                    nameOf(unit) + "  " + serialOf(unit));
         return;
     }
     const bool cancelled = end.exited && end.status > flashExit::signalBase && end.status < flashExit::signalBase + 65;
@@ -451,7 +457,14 @@ bool Bench::serve() {
             waitingAnnounced_ = false;
         }
     }
-    redraw();
+    // A terminal far away (over SSH) is not flooded: the lines are drawn anew when a unit comes
+    // or goes, and otherwise a few times a second.
+    const SteadyTime now = system_.timer.now();
+    if (linesChanged_ || !console_.errIsTerminal || now - lastDrawn_ >= std::chrono::milliseconds(redrawMs)) {
+        redraw();
+        lastDrawn_ = now;
+        linesChanged_ = false;
+    }
     if (anyRunning()) return true;
     if (!options_.repeat || signalled_) return false;
     if (!waitingAnnounced_) {
