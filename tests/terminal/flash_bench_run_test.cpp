@@ -311,6 +311,12 @@ TEST(FlashBenchRun, JsonLinesParseWithTheSameKeysInEveryLanguage) {
         }
     }
     EXPECT_TRUE(craftedSeen);
+    // On the error stream (no terminal: nothing of the program's own is an escape sequence) the
+    // serial is shown with what a terminal must not get replaced, in its lines and its table row.
+    EXPECT_EQ(de.end.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(de.end.err.find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(de.end.err.find("\r"), std::string::npos);
+    EXPECT_NE(de.end.err.find("1-3.2  A\xef\xbf\xbd\xef\xbf\xbdport=9-9 "), std::string::npos) << de.end.err;
 }
 
 // Nothing is asked with --json: without --yes nothing is sent, and the end says 8.
