@@ -80,7 +80,7 @@ listed() {
 check_update() {
   local name=$1 status=$2
   [ "$status" -eq 0 ] || fail "$name: status $status: $(cat "$work/$name.err")"
-  [ "$(wc -l <"$work/$name.out")" -eq 1 ] && grep -q ' esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 removed=no$' "$work/$name.out" ||
+  [ "$(wc -l <"$work/$name.out")" -eq 1 ] && grep -q ' esc-before=1.5 image=2.0 result=ok step=none blocks=491/491 port=- serial=- removed=no$' "$work/$name.out" ||
     fail "$name: standard output is not the one summary line: $(cat "$work/$name.out")"
   grep -qxF "The update of the ESC was successful!" "$work/$name.err" || fail "$name: no success text"
 }
