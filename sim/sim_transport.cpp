@@ -131,7 +131,7 @@ bool SimTransport::listInterfacesWithIds(std::vector<ListedInterface>& interface
     interfaces.clear();
     if (listFails) return failWith(listError);
     for (const auto& candidate : interfaces_) {
-        if (candidate->present) interfaces.push_back({candidate->path, true, candidate->attributes});
+        if (candidate->present) interfaces.push_back({candidate->path, true, candidate->attributes, candidate->usb});
     }
     return true;
 }
@@ -282,6 +282,11 @@ void SimTransport::close(DeviceHandle handle) {
 std::uint32_t SimTransport::lastError() { return simLastError; }
 
 bool SimTransport::isPermissionError(std::uint32_t error) { return error == simError::accessDenied; }
+
+UsbNames SimTransport::usbNamesOf(const std::u16string& path) {
+    const SimInterface* named = find(path);
+    return named != nullptr && named->present ? named->usb : UsbNames{};
+}
 
 std::vector<std::uint8_t> simReplyFrame(std::uint8_t command, const std::vector<std::uint8_t>& rest) {
     std::vector<std::uint8_t> reply(reportFrameSize, 0);

@@ -27,6 +27,9 @@ struct SimInterface {
     HidCapabilities capabilities;
     std::unique_ptr<SimulatedUnit> unit;  // null for a device that is not a programming unit
     bool present = true;                  // false once pulled out
+    // The USB port and serial the platform tells for it (empty: none), in the listing with ids
+    // and by usbNamesOf, as hidraw tells them from sysfs.
+    UsbNames usb{};
 
     // Faults of the platform calls on this interface.
     bool openFails = false;
@@ -120,6 +123,7 @@ public:
     void discardPendingReports(DeviceHandle handle) override;
     std::uint32_t lastError() override;
     bool isPermissionError(std::uint32_t error) override;
+    UsbNames usbNamesOf(const std::u16string& path) override;
 
 private:
     struct OpenHandle {

@@ -215,15 +215,21 @@ TEST(ProbeOptions, HelpVersionReportAndEverythingElse) {
         const char* outStart;  // what standard output starts with ("" for nothing)
         const char* errStart;
         bool report = false;
+        bool json = false;
     } cases[] = {
         {{"miralo60-probe"}, -1, "", ""},
         {{"miralo60-probe", "--report"}, -1, "", "", true},
-        {{"miralo60-probe", "--help"}, 0, "Usage: miralo60-probe [--report | --help | --version]\n", ""},
+        {{"miralo60-probe", "--json"}, -1, "", "", false, true},
+        {{"miralo60-probe", "--help"}, 0, "Usage: miralo60-probe [--report | --json | --help | --version]\n", ""},
         {{"miralo60-probe", "--version"}, 0, "miralo60-probe 2.0\n", ""},
-        {{"miralo60-probe", "-h"}, 2, "", "Usage: miralo60-probe [--report | --help | --version]\n"},
+        {{"miralo60-probe", "-h"}, 2, "", "Usage: miralo60-probe [--report | --json | --help | --version]\n"},
         {{"miralo60-probe", "--help", "--version"}, 2, "", "Usage:"},
         {{"miralo60-probe", "--report", "--help"}, 2, "", "Usage:"},
         {{"miralo60-probe", "--report=1"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "--json", "--report"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "--report", "--json"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "--json=1"}, 2, "", "Usage:"},
+        {{"miralo60-probe", "-j"}, 2, "", "Usage:"},
         {{"miralo60-probe", "report"}, 2, "", "Usage:"},
         {{"miralo60-probe", "/dev/hidraw0"}, 2, "", "Usage:"},
         {{"miralo60-probe", ""}, 2, "", "Usage:"},
@@ -235,6 +241,7 @@ TEST(ProbeOptions, HelpVersionReportAndEverythingElse) {
         const std::string trace = c.args.size() > 1 ? c.args[1] : "(none)";
         EXPECT_EQ(options.exitAt, c.exitAt) << trace;
         EXPECT_EQ(options.report, c.report) << trace;
+        EXPECT_EQ(options.json, c.json) << trace;
         EXPECT_EQ(out.str().rfind(c.outStart, 0), 0u) << trace << ": " << out.str();
         EXPECT_EQ(err.str().rfind(c.errStart, 0), 0u) << trace << ": " << err.str();
         if (std::string(c.outStart).empty()) {

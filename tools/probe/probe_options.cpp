@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char usage[] = "Usage: miralo60-probe [--report | --help | --version]\n";
+constexpr char usage[] = "Usage: miralo60-probe [--report | --json | --help | --version]\n";
 
 constexpr char help[] =
     "Lists the HID interfaces of this computer, one line each (PATH VVVV:PPPP in=N out=M,\n"
@@ -20,11 +20,16 @@ constexpr char help[] =
     "             udev rule, every HID interface and whether this user may open it, a unit\n"
     "             in use by another program, and the newest 20 lines of the update history;\n"
     "             it sends nothing to any unit\n"
+    "  --json     print the interfaces and the units as one JSON object on one line instead:\n"
+    "             each interface's node, ids, report lengths, USB port and serial and whether\n"
+    "             it opens; each unit's node, port, serial, model, versions, ESC type and state\n"
+    "             (ready, no-esc, wrong-mode, incompatible, no-answer, in-use, not-permitted,\n"
+    "             not-opened); the keys are the same in every language\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 when a unit was identified (--report: always), 1 when none was found or\n"
-    "identification failed, 2 for a wrong argument.\n";
+    "Exit status: 0 when a unit was identified (--report: always; --json: when the interfaces\n"
+    "could be listed), 1 when none was found or identification failed, 2 for a wrong argument.\n";
 
 }  // namespace
 
@@ -38,7 +43,8 @@ ProbeOptions parseProbeOptions(int argc, const char* const* argv, std::ostream& 
         out << "miralo60-probe " << miraloVersion << "\n";
         return {0};
     }
-    if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return {-1, true};
+    if (argc == 2 && std::strcmp(argv[1], "--report") == 0) return {-1, true, false};
+    if (argc == 2 && std::strcmp(argv[1], "--json") == 0) return {-1, false, true};
     err << usage << "Try 'miralo60-probe --help' for more information.\n";
     return {2};
 }

@@ -1,4 +1,4 @@
-// The probe's command line, as GNU tools have it: --report, --help and --version, each alone.
+// The probe's command line, as GNU tools have it: --report, --json, --help and --version, each alone.
 #pragma once
 
 #include <ostream>
@@ -8,6 +8,8 @@ struct ProbeOptions {
     int exitAt = -1;
     // The support report instead of the listing and identification.
     bool report = false;
+    // The interfaces and units as one JSON object instead of the listing and identification.
+    bool json = false;
 };
 
 // Prints the help or the version to `out`, or a usage line to `err` for anything else
