@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/discovery.h"
 #include "link/unit_connection.h"
@@ -110,4 +111,16 @@ void surveyUnits(HidTransport& transport, std::vector<SurveyedUnit>& units) {
         }
         unit.state = identifyClaimed(handle, unit.path, unit.productId, unit.snapshot, unit.identified);
     }
+}
+
+SeenUnit seenUnitOf(const SurveyedUnit& unit) {
+    SeenUnit seen;
+    seen.node = printableUtf8(unit.path);
+    seen.usb = unit.usb;
+    seen.productId = unit.productId;
+    seen.identified = unit.identified;
+    seen.snapshot = unit.snapshot;
+    seen.snapshot.usb = unit.usb;
+    seen.state = surveyedStateName(unit.state);
+    return seen;
 }

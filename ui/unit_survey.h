@@ -34,6 +34,18 @@ struct SurveyedUnit {
 // The state's name where scripts read it (JSON): the same in every language.
 const char* surveyedStateName(SurveyedState state);
 
+// A unit as a run or a report sees it: where it is, what it said of itself, and its state.
+struct SeenUnit {
+    std::string node;
+    UsbNames usb;
+    std::uint16_t productId = 0;
+    bool identified = false;
+    UnitSnapshot snapshot;
+    std::string state;  // "ready", "no-esc", ...: the same in every language
+};
+
+SeenUnit seenUnitOf(const SurveyedUnit& unit);
+
 // The units among the interfaces, by the ids the listing tells, or where it tells none, by
 // those of the open interface (nothing is sent to find them). Only their paths, ids and USB
 // names are filled in.

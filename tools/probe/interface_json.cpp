@@ -6,7 +6,7 @@
 #include "base/json_object.h"
 #include "base/utf_text.h"
 #include "link/device_table.h"
-#include "tools/probe/usb_names_json.h"
+#include "ui/unit_json.h"
 
 namespace {
 

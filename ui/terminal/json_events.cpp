@@ -4,7 +4,7 @@
 
 #include "base/json_object.h"
 #include "base/utf_text.h"
-#include "link/device_table.h"
+#include "ui/unit_json.h"
 #include "update/history/history_line.h"
 #include "update/outcome_fields.h"
 #include "version.h"
@@ -14,47 +14,17 @@ namespace {
 JsonObject eventNamingUnit(const char* event, const std::string& node, const UsbNames& usb) {
     JsonObject object;
     object.number("schema", jsonSchema).text("event", event).deviceText("node", node);
-    if (usb.port.empty()) {
-        object.null("port");
-    } else {
-        object.deviceText("port", usb.port);
-    }
-    if (usb.serial.empty()) {
-        object.null("serial");
-    } else {
-        object.deviceText("serial", usb.serial);
-    }
+    addUsbNames(object, usb);
     return object;
-}
-
-std::string hex8(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
 }
 
 }  // namespace
 
 std::string unitEventJson(const SeenUnit& unit) {
-    JsonObject object = eventNamingUnit("unit", unit.node, unit.usb);
-    const UnitModel* model = findUnitModel(unitVendorId, unit.productId);
-    if (model != nullptr) {
-        object.text("model", printableUtf8(model->name));
-    } else {
-        object.null("model");
-    }
-    if (unit.identified) {
-        const UnitSnapshot& identity = unit.snapshot;
-        object.text("unit-version", versionText(identity.unitFirmwareVersion))
-            .text("bootloader", versionText(identity.escBootloaderVersion))
-            .text("esc-type", hex8(identity.escTypeCode))
-            .text("esc-before", identity.escFirmwareVersion == noFirmwareVersion
-                                    ? std::string("none")
-                                    : versionText(identity.escFirmwareVersion));
-    } else {
-        object.null("unit-version").null("bootloader").null("esc-type").null("esc-before");
-    }
-    return object.text("state", unit.state).str();
+    JsonObject object;
+    object.number("schema", jsonSchema).text("event", "unit");
+    addUnitMembers(object, unit);
+    return object.str();
 }
 
 std::string progressEventJson(const UnitProgress& progress) {

@@ -12,17 +12,8 @@
 #include <string>
 
 #include "link/unit_identity.h"
+#include "ui/unit_survey.h"
 #include "update/update_outcome.h"
-
-// A unit as a run sees it: where it is, what it said of itself, and its state.
-struct SeenUnit {
-    std::string node;
-    UsbNames usb;
-    std::uint16_t productId = 0;
-    bool identified = false;
-    UnitSnapshot snapshot;
-    std::string state;  // "ready", "no-esc", ...: the same in every language
-};
 
 // How far one unit's update has gone.
 struct UnitProgress {

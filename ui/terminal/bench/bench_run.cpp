@@ -205,13 +205,7 @@ void Bench::takeUnits(bool first) {
     surveyUnits(hidTransport(), chosen);
     for (const SurveyedUnit& surveyed : chosen) {
         auto unit = std::make_unique<BenchUnit>();
-        unit->seen.node = printableUtf8(surveyed.path);
-        unit->seen.usb = surveyed.usb;
-        unit->seen.productId = surveyed.productId;
-        unit->seen.identified = surveyed.identified;
-        unit->seen.snapshot = surveyed.snapshot;
-        unit->seen.snapshot.usb = surveyed.usb;
-        unit->seen.state = surveyedStateName(surveyed.state);
+        unit->seen = seenUnitOf(surveyed);
         unit->statusAlone = statusAloneFor(surveyed.state);
         taken_.insert(unit->seen.node);
         units_.push_back(std::move(unit));
