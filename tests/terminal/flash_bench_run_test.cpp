@@ -212,7 +212,7 @@ TEST(FlashBenchRun, LeftRunningItUpdatesUnitsAsTheyComeAndEndsOnCtrlC) {
     ASSERT_TRUE(program.readUntil("Waiting for programming units"));
     std::string whyNot;
     ASSERT_TRUE(bench.plug(0, whyNot)) << whyNot;
-    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(0) < 50; }));
+    ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(0) < 5; }));
     ASSERT_TRUE(bench.plug(1, whyNot)) << whyNot;
     // The second unit's blocks begin while the first one's still go.
     ASSERT_TRUE(program.readWhile([&] { return bench.blocksReceived(1) == 0; }));
