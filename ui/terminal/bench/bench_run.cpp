@@ -426,7 +426,8 @@ bool Bench::serve() {
     const bool following = options_.repeat && !signalled_ && system_.events != nullptr;
     const std::size_t eventsAt = waiting.size();
     if (following) waiting.push_back({system_.events->descriptor(), POLLIN, 0});
-    if (interruptionWakeDescriptor() >= 0) waiting.push_back({interruptionWakeDescriptor(), POLLIN, 0});
+    // A signal once taken stays noted, and its descriptor readable: it is not waited for again.
+    if (!signalled_ && interruptionWakeDescriptor() >= 0) waiting.push_back({interruptionWakeDescriptor(), POLLIN, 0});
 
     const int ready = ::poll(waiting.data(), waiting.size(), console_.errIsTerminal ? redrawMs : 1000);
     if (ready < 0 && errno != EINTR) return false;
