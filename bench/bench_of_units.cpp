@@ -1,0 +1,166 @@
+// miralo60-bench-units: the bench's cost. The real miralo60-flash updates 1, 2, 4 and 8
+// simulated TUNE-CUBEs at once with --all, each behind its own FUSE-served hidraw node, with
+// the real pauses; one unit alone without --all is the measure. Each run is timed as a whole
+// process tree from its start to its exit, discovery included: wall time, the ratio to the
+// unit alone, the CPU time per unit of the program and its workers, and the shortest pause a
+// unit saw after a block. Every unit's flash must hold the image afterwards, or the figures
+// mean nothing and the benchmark stops.
+//
+// Usage: miralo60-bench-units [COUNT...]   (default 1 2 4 8)
+// Exits 0 when the figures meet the targets, 1 when not, 2 when a run went wrong, 77 without FUSE.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/block_pauses.h"
+#include "bench/process_tree_run.h"
+#include "resources/resource_data.h"
+#include "tests/terminal/support/scratch_folder.h"
+#include "tests/terminal/support/unit_bench.h"
+
+namespace {
+
+// Four units at once may take this much longer than one alone, and no unit may see less than
+// this between the reply to a block and the next request.
+constexpr double ratioTarget = 1.05;
+constexpr std::size_t ratioUnits = 4;
+constexpr double pauseTargetMs = 20.0;
+
+constexpr int exitTargetsMet = 0;
+constexpr int exitTargetsMissed = 1;
+constexpr int exitBrokenRun = 2;
+constexpr int exitNoFuse = 77;
+
+struct RunFigures {
+    std::size_t units = 0;
+    bool all = false;
+    double wallSeconds = 0;
+    double cpuSecondsPerUnit = 0;
+    double shortestPauseMs = 0;  // of all the run's units
+    int outlived = 0;
+};
+
+std::vector<std::uint8_t> shippedImage() {
+    const ResourceBytes image = firmwareImageResource();
+    return std::vector<std::uint8_t>(image.data, image.data + image.length);
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Why a run's figures cannot be used, or nothing.
+std::optional<std::string> brokenRun(UnitBench& bench, const ProcessTreeEnd& end) {
+    if (!end.started) return "the program could not be started";
+    if (end.status != 0) return "the program exited with status " + std::to_string(end.status);
+    const std::vector<std::uint8_t> image = shippedImage();
+    for (std::size_t i = 0; i < bench.size(); ++i) {
+        const std::string which = "unit " + std::to_string(i) + " (" + bench.port(i) + ")";
+        if (bench.unit(i).writtenImage() != image) return which + ": its flash does not hold the image";
+        if (!bench.unit(i).violations.empty()) return which + ": " + bench.unit(i).violations.front();
+        if (!shortestPauseAfterBlock(*bench.node(i))) return which + ": no block was followed by a request";
+    }
+    return std::nullopt;
+}
+
+// One run on a bench of fresh units, all plugged in; exits where it cannot be measured.
+RunFigures measure(std::size_t units, bool all) {
+    const ScopedStateHome history;  // the runs' history lines go to a folder of their own
+    UnitBench bench(units);
+    std::string whyNot;
+    if (!bench.serveAll(whyNot)) {
+        std::fprintf(stderr, "FUSE node unavailable: %s\n", whyNot.c_str());
+        std::exit(exitNoFuse);
+    }
+    for (std::size_t i = 0; i < units; ++i) {
+        if (!bench.plug(i, whyNot)) {
+            std::fprintf(stderr, "cannot plug unit %zu in: %s\n", i, whyNot.c_str());
+            std::exit(exitBrokenRun);
+        }
+    }
+    std::vector<std::string> arguments = {"--yes", "--lang", "en"};
+    if (all) arguments.insert(arguments.begin(), "--all");
+    const ProcessTreeEnd end = runProcessTree(MIRALO_FLASH_PROGRAM, arguments, bench.environment());
+    if (const std::optional<std::string> why = brokenRun(bench, end)) {
+        std::fprintf(stderr,
+                     "\n%zu unit(s)%s: %s; no figures from a broken run.\n--- standard output\n%s--- error stream\n%s",
+                     units, all ? " with --all" : " alone", why->c_str(), end.out.c_str(), end.err.c_str());
+        std::exit(exitBrokenRun);
+    }
+    RunFigures figures;
+    figures.units = units;
+    figures.all = all;
+    figures.wallSeconds = end.wallSeconds;
+    figures.cpuSecondsPerUnit = end.cpuSeconds / static_cast<double>(units);
+    figures.outlived = end.outlived;
+    figures.shortestPauseMs = *shortestPauseAfterBlock(*bench.node(0));
+    for (std::size_t i = 1; i < units; ++i) {
+        figures.shortestPauseMs = std::min(figures.shortestPauseMs, *shortestPauseAfterBlock(*bench.node(i)));
+    }
+    return figures;
+}
+
+void printRow(const RunFigures& run, double aloneSeconds) {
+    std::printf("%5zu  %-14s  %8.3f  %6.3f  %16.3f  %19.2f\n", run.units, run.all ? "--all" : "alone, no --all",
+                run.wallSeconds, run.wallSeconds / aloneSeconds, run.cpuSecondsPerUnit, run.shortestPauseMs);
+    if (run.outlived > 0) std::printf("       %d process(es) of the run outlived the program\n", run.outlived);
+    std::fflush(stdout);
+}
+
+std::vector<std::size_t> countsFrom(int argc, char** argv) {
+    std::vector<std::size_t> counts;
+    for (int i = 1; i < argc; ++i) {
+        const long count = std::strtol(argv[i], nullptr, 10);
+        if (count < 1 || count > 64) {
+            std::fprintf(stderr, "usage: %s [COUNT...]  (units at once, 1 to 64; default 1 2 4 8)\n", argv[0]);
+            std::exit(exitBrokenRun);
+        }
+        counts.push_back(static_cast<std::size_t>(count));
+    }
+    if (counts.empty()) counts = {1, 2, 4, 8};
+    return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::size_t> counts = countsFrom(argc, argv);
+    std::printf("miralo60-flash on simulated TUNE-CUBEs with the real pauses; load average %s\n",
+                loadAverage().c_str());
+    std::printf("%5s  %-14s  %8s  %6s  %16s  %19s\n", "units", "run", "wall (s)", "ratio", "CPU per unit (s)",
+                "shortest pause (ms)");
+    const RunFigures alone = measure(1, false);
+    printRow(alone, alone.wallSeconds);
+
+    double shortestPauseMs = alone.shortestPauseMs;
+    std::optional<double> ratioAtTarget;
+    for (std::size_t units : counts) {
+        const RunFigures run = measure(units, true);
+        printRow(run, alone.wallSeconds);
+        shortestPauseMs = std::min(shortestPauseMs, run.shortestPauseMs);
+        if (units == ratioUnits) ratioAtTarget = run.wallSeconds / alone.wallSeconds;
+    }
+    std::printf("load average afterwards %s\n", loadAverage().c_str());
+
+    bool met = true;
+    if (ratioAtTarget) {
+        const bool pass = *ratioAtTarget <= ratioTarget;
+        met = met && pass;
+        std::printf("%s  %zu units at once take %.3f x one unit alone (target: at most %.2f x)\n",
+                    pass ? "PASS" : "FAIL", ratioUnits, *ratioAtTarget, ratioTarget);
+    } else {
+        std::printf("----  %zu units at once not run: the ratio target is not judged\n", ratioUnits);
+    }
+    const bool pausesKept = shortestPauseMs >= pauseTargetMs;
+    met = met && pausesKept;
+    std::printf("%s  shortest pause after a block, every unit of every run: %.2f ms (target: at least %.0f ms)\n",
+                pausesKept ? "PASS" : "FAIL", shortestPauseMs, pauseTargetMs);
+    return met ? exitTargetsMet : exitTargetsMissed;
+}
