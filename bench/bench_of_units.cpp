@@ -3,12 +3,15 @@
 // the real pauses; one unit alone without --all is the measure. Each run is timed as a whole
 // process tree from its start to its exit, discovery included: wall time, the ratio to the
 // unit alone, the CPU time per unit of the program and its workers, and the shortest pause a
-// unit saw after a block. Every unit's flash must hold the image afterwards, or the figures
-// mean nothing and the benchmark stops.
+// unit saw after a block; and, to tell where the time beyond the fixed pauses goes, the time
+// to the first block (5,080 ms of it fixed pauses) and from the last reply to the exit. Every
+// unit's flash must hold the image afterwards, or the figures mean nothing and the benchmark
+// stops.
 //
 // Usage: miralo60-bench-units [COUNT...]   (default 1 2 4 8)
 // Exits 0 when the figures meet the targets, 1 when not, 2 when a run went wrong, 77 without FUSE.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/block_pauses.h"
 #include "bench/process_tree_run.h"
+#include "bench/unit_timeline.h"
 #include "resources/resource_data.h"
 #include "tests/terminal/support/scratch_folder.h"
 #include "tests/terminal/support/unit_bench.h"
@@ -41,6 +44,10 @@ struct RunFigures {
     double wallSeconds = 0;
     double cpuSecondsPerUnit = 0;
     double shortestPauseMs = 0;  // of all the run's units
+    // Where the time beyond the fixed pauses goes: from the start to the first block of the
+    // unit that got its first block last, and from the last reply of any unit to the exit.
+    double toFirstBlockMs = 0;
+    double lastReplyToExitMs = 0;
     int outlived = 0;
 };
 
@@ -65,7 +72,8 @@ std::optional<std::string> brokenRun(UnitBench& bench, const ProcessTreeEnd& end
         const std::string which = "unit " + std::to_string(i) + " (" + bench.port(i) + ")";
         if (bench.unit(i).writtenImage() != image) return which + ": its flash does not hold the image";
         if (!bench.unit(i).violations.empty()) return which + ": " + bench.unit(i).violations.front();
-        if (!shortestPauseAfterBlock(*bench.node(i))) return which + ": no block was followed by a request";
+        if (!unitTimeline(*bench.node(i)).shortestPauseAfterBlockMs)
+            return which + ": no block was followed by a request";
     }
     return std::nullopt;
 }
@@ -100,16 +108,25 @@ RunFigures measure(std::size_t units, bool all) {
     figures.wallSeconds = end.wallSeconds;
     figures.cpuSecondsPerUnit = end.cpuSeconds / static_cast<double>(units);
     figures.outlived = end.outlived;
-    figures.shortestPauseMs = *shortestPauseAfterBlock(*bench.node(0));
-    for (std::size_t i = 1; i < units; ++i) {
-        figures.shortestPauseMs = std::min(figures.shortestPauseMs, *shortestPauseAfterBlock(*bench.node(i)));
+    figures.shortestPauseMs = pauseTargetMs * 1000;
+    const auto msBetween = [](auto from, auto to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    std::chrono::steady_clock::time_point lastReply = end.startedAt;
+    for (std::size_t i = 0; i < units; ++i) {
+        const UnitTimeline timeline = unitTimeline(*bench.node(i));
+        figures.shortestPauseMs = std::min(figures.shortestPauseMs, *timeline.shortestPauseAfterBlockMs);
+        figures.toFirstBlockMs = std::max(figures.toFirstBlockMs, msBetween(end.startedAt, *timeline.firstBlock));
+        lastReply = std::max(lastReply, *timeline.lastReply);
     }
+    figures.lastReplyToExitMs = msBetween(lastReply, end.exitedAt);
     return figures;
 }
 
 void printRow(const RunFigures& run, double aloneSeconds) {
-    std::printf("%5zu  %-14s  %8.3f  %6.3f  %16.3f  %19.2f\n", run.units, run.all ? "--all" : "alone, no --all",
-                run.wallSeconds, run.wallSeconds / aloneSeconds, run.cpuSecondsPerUnit, run.shortestPauseMs);
+    std::printf("%5zu  %-15s  %8.3f  %6.3f  %16.3f  %19.2f  %18.1f  %19.1f\n", run.units,
+                run.all ? "--all" : "alone, no --all", run.wallSeconds, run.wallSeconds / aloneSeconds,
+                run.cpuSecondsPerUnit, run.shortestPauseMs, run.toFirstBlockMs, run.lastReplyToExitMs);
     if (run.outlived > 0) std::printf("       %d process(es) of the run outlived the program\n", run.outlived);
     std::fflush(stdout);
 }
@@ -134,8 +151,8 @@ int main(int argc, char** argv) {
     const std::vector<std::size_t> counts = countsFrom(argc, argv);
     std::printf("miralo60-flash on simulated TUNE-CUBEs with the real pauses; load average %s\n",
                 loadAverage().c_str());
-    std::printf("%5s  %-14s  %8s  %6s  %16s  %19s\n", "units", "run", "wall (s)", "ratio", "CPU per unit (s)",
-                "shortest pause (ms)");
+    std::printf("%5s  %-15s  %8s  %6s  %16s  %19s  %18s  %19s\n", "units", "run", "wall (s)", "ratio",
+                "CPU per unit (s)", "shortest pause (ms)", "to first block (ms)", "last reply to exit (ms)");
     const RunFigures alone = measure(1, false);
     printRow(alone, alone.wallSeconds);
 

@@ -73,7 +73,7 @@ ProcessTreeEnd runProcessTree(const std::string& program, const std::vector<std:
     // Workers the program leaves behind come to this process, so that their time counts too.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const double cpuBefore = childrenCpuSeconds();
-    const auto startedAt = std::chrono::steady_clock::now();
+    end.startedAt = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         // A group of its own, so that processes of the tree left behind can be told from others.
@@ -90,7 +90,8 @@ ProcessTreeEnd runProcessTree(const std::string& program, const std::vector<std:
         pid_t reaped = 0;
         while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        end.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+        end.exitedAt = std::chrono::steady_clock::now();
+        end.wallSeconds = std::chrono::duration<double>(end.exitedAt - end.startedAt).count();
         if (reaped == pid && WIFEXITED(status)) end.status = WEXITSTATUS(status);
         while ((reaped = waitpid(-pid, nullptr, 0)) > 0 || (reaped < 0 && errno == EINTR)) {
             if (reaped > 0) ++end.outlived;

@@ -4,6 +4,7 @@
 // message when the run went wrong.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ struct ProcessTreeEnd {
     bool started = false;
     int status = -1;  // the exit status, or -1 when the program did not exit by itself
     double wallSeconds = 0;
-    double cpuSeconds = 0;  // user and system time of the whole tree
-    int outlived = 0;       // processes of the tree still there when the program had exited
+    std::chrono::steady_clock::time_point startedAt;  // just before the fork
+    std::chrono::steady_clock::time_point exitedAt;   // the program reaped
+    double cpuSeconds = 0;                            // user and system time of the whole tree
+    int outlived = 0;                                 // processes of the tree still there when the program had exited
     std::string out;
     std::string err;
 };

@@ -1,0 +1,18 @@
+// What a unit saw of an update over time, from what its node recorded: the shortest time it had
+// between the reply to a block and the next request (the pause the update keeps after every
+// block), when the first block reached it, and when it gave its last reply.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+class FuseHidrawNode;
+
+struct UnitTimeline {
+    // None where no block was answered and followed by another request.
+    std::optional<double> shortestPauseAfterBlockMs;
+    std::optional<std::chrono::steady_clock::time_point> firstBlock;
+    std::optional<std::chrono::steady_clock::time_point> lastReply;
+};
+
+UnitTimeline unitTimeline(const FuseHidrawNode& node);
