@@ -4,9 +4,9 @@
 // process tree from its start to its exit, discovery included: wall time, the ratio to the
 // unit alone, the CPU time per unit of the program and its workers, and the shortest pause a
 // unit saw after a block; and, to tell where the time beyond the fixed pauses goes, the time
-// to the first block (5,080 ms of it fixed pauses) and from the last reply to the exit. Every
-// unit's flash must hold the image afterwards, or the figures mean nothing and the benchmark
-// stops.
+// to the first block (5,080 ms of it fixed pauses), from block to block (20 ms of it the pause)
+// and from the last reply to the exit. Every unit's flash must hold the image afterwards, or
+// the figures mean nothing and the benchmark stops.
 //
 // Usage: miralo60-bench-units [COUNT...]   (default 1 2 4 8)
 // Exits 0 when the figures meet the targets, 1 when not, 2 when a run went wrong, 77 without FUSE.
@@ -47,6 +47,7 @@ struct RunFigures {
     // Where the time beyond the fixed pauses goes: from the start to the first block of the
     // unit that got its first block last, and from the last reply of any unit to the exit.
     double toFirstBlockMs = 0;
+    double meanBlockToBlockMs = 0;  // of the slowest unit
     double lastReplyToExitMs = 0;
     int outlived = 0;
 };
@@ -118,15 +119,17 @@ RunFigures measure(std::size_t units, bool all) {
         figures.shortestPauseMs = std::min(figures.shortestPauseMs, *timeline.shortestPauseAfterBlockMs);
         figures.toFirstBlockMs = std::max(figures.toFirstBlockMs, msBetween(end.startedAt, *timeline.firstBlock));
         lastReply = std::max(lastReply, *timeline.lastReply);
+        figures.meanBlockToBlockMs = std::max(figures.meanBlockToBlockMs, timeline.meanBlockToBlockMs);
     }
     figures.lastReplyToExitMs = msBetween(lastReply, end.exitedAt);
     return figures;
 }
 
 void printRow(const RunFigures& run, double aloneSeconds) {
-    std::printf("%5zu  %-15s  %8.3f  %6.3f  %16.3f  %19.2f  %18.1f  %19.1f\n", run.units,
+    std::printf("%5zu  %-15s  %8.3f  %6.3f  %16.3f  %19.2f  %18.1f  %16.3f  %19.1f\n", run.units,
                 run.all ? "--all" : "alone, no --all", run.wallSeconds, run.wallSeconds / aloneSeconds,
-                run.cpuSecondsPerUnit, run.shortestPauseMs, run.toFirstBlockMs, run.lastReplyToExitMs);
+                run.cpuSecondsPerUnit, run.shortestPauseMs, run.toFirstBlockMs, run.meanBlockToBlockMs,
+                run.lastReplyToExitMs);
     if (run.outlived > 0) std::printf("       %d process(es) of the run outlived the program\n", run.outlived);
     std::fflush(stdout);
 }
@@ -151,8 +154,9 @@ int main(int argc, char** argv) {
     const std::vector<std::size_t> counts = countsFrom(argc, argv);
     std::printf("miralo60-flash on simulated TUNE-CUBEs with the real pauses; load average %s\n",
                 loadAverage().c_str());
-    std::printf("%5s  %-15s  %8s  %6s  %16s  %19s  %18s  %19s\n", "units", "run", "wall (s)", "ratio",
-                "CPU per unit (s)", "shortest pause (ms)", "to first block (ms)", "last reply to exit (ms)");
+    std::printf("%5s  %-15s  %8s  %6s  %16s  %19s  %18s  %16s  %19s\n", "units", "run", "wall (s)", "ratio",
+                "CPU per unit (s)", "shortest pause (ms)", "to first block (ms)", "block to block (ms)",
+                "last reply to exit (ms)");
     const RunFigures alone = measure(1, false);
     printRow(alone, alone.wallSeconds);
 
