@@ -8,7 +8,7 @@
 // and from the last reply to the exit. Every unit's flash must hold the image afterwards, or
 // the figures mean nothing and the benchmark stops.
 //
-// Usage: miralo60-bench-units [COUNT...]   (default 1 2 4 8)
+// Usage: miralo60-bench-units [--runs K] [COUNT...]   (default: once each, 1 2 4 8)
 // Exits 0 when the figures meet the targets, 1 when not, 2 when a run went wrong, 77 without FUSE.
 #include <algorithm>
 #include <chrono>
@@ -125,47 +125,81 @@ RunFigures measure(std::size_t units, bool all) {
     return figures;
 }
 
-void printRow(const RunFigures& run, double aloneSeconds) {
-    std::printf("%5zu  %-15s  %8.3f  %6.3f  %16.3f  %19.2f  %18.1f  %16.3f  %19.1f\n", run.units,
-                run.all ? "--all" : "alone, no --all", run.wallSeconds, run.wallSeconds / aloneSeconds,
-                run.cpuSecondsPerUnit, run.shortestPauseMs, run.toFirstBlockMs, run.meanBlockToBlockMs,
-                run.lastReplyToExitMs);
+void printRow(const RunFigures& run, const std::string& label, double aloneSeconds) {
+    std::printf("%5zu  %-13s  %8.3f  %6.3f  %16.3f  %19.2f  %18.1f  %16.3f  %19.1f\n", run.units, label.c_str(),
+                run.wallSeconds, run.wallSeconds / aloneSeconds, run.cpuSecondsPerUnit, run.shortestPauseMs,
+                run.toFirstBlockMs, run.meanBlockToBlockMs, run.lastReplyToExitMs);
     if (run.outlived > 0) std::printf("       %d process(es) of the run outlived the program\n", run.outlived);
     std::fflush(stdout);
 }
 
-std::vector<std::size_t> countsFrom(int argc, char** argv) {
+struct Choices {
+    std::vector<std::size_t> counts = {1, 2, 4, 8};
+    int runs = 1;
+};
+
+[[noreturn]] void usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [--runs K] [COUNT...]\n"
+                 "  COUNT: units at once with --all, 1 to 64 (default 1 2 4 8)\n"
+                 "  --runs K: each run K times, its row the run of median wall time (default 1)\n",
+                 program);
+    std::exit(exitBrokenRun);
+}
+
+Choices choicesFrom(int argc, char** argv) {
+    Choices choices;
     std::vector<std::size_t> counts;
     for (int i = 1; i < argc; ++i) {
-        const long count = std::strtol(argv[i], nullptr, 10);
-        if (count < 1 || count > 64) {
-            std::fprintf(stderr, "usage: %s [COUNT...]  (units at once, 1 to 64; default 1 2 4 8)\n", argv[0]);
-            std::exit(exitBrokenRun);
+        const bool runs = std::string(argv[i]) == "--runs";
+        if (runs && ++i >= argc) usage(argv[0]);
+        const long number = std::strtol(argv[i], nullptr, 10);
+        if (number < 1 || number > 64) usage(argv[0]);
+        if (runs) {
+            choices.runs = static_cast<int>(number);
+        } else {
+            counts.push_back(static_cast<std::size_t>(number));
         }
-        counts.push_back(static_cast<std::size_t>(count));
     }
-    if (counts.empty()) counts = {1, 2, 4, 8};
-    return counts;
+    if (!counts.empty()) choices.counts = counts;
+    return choices;
+}
+
+// The figures of `runs` runs alike, each row printed as it comes: the run of median wall time,
+// and the shortest pause of them all noted in `shortestPauseMs`.
+RunFigures medianRun(std::size_t units, bool all, int runs, std::optional<double> aloneSeconds,
+                     double& shortestPauseMs) {
+    const std::string name = all ? "--all" : "alone";
+    std::vector<RunFigures> done;
+    for (int run = 1; run <= runs; ++run) {
+        done.push_back(measure(units, all));
+        shortestPauseMs = std::min(shortestPauseMs, done.back().shortestPauseMs);
+        const std::string label = runs > 1 ? name + " #" + std::to_string(run) : name;
+        printRow(done.back(), label, aloneSeconds.value_or(done.back().wallSeconds));
+    }
+    std::sort(done.begin(), done.end(),
+              [](const RunFigures& a, const RunFigures& b) { return a.wallSeconds < b.wallSeconds; });
+    const RunFigures& median = done[(done.size() - 1) / 2];
+    if (runs > 1) printRow(median, name + " median", aloneSeconds.value_or(median.wallSeconds));
+    return median;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::size_t> counts = countsFrom(argc, argv);
+    const Choices choices = choicesFrom(argc, argv);
     std::printf("miralo60-flash on simulated TUNE-CUBEs with the real pauses; load average %s\n",
                 loadAverage().c_str());
-    std::printf("%5s  %-15s  %8s  %6s  %16s  %19s  %18s  %16s  %19s\n", "units", "run", "wall (s)", "ratio",
+    std::printf("alone: one unit, without --all; --all: that many units at once\n");
+    std::printf("%5s  %-13s  %8s  %6s  %16s  %19s  %18s  %16s  %19s\n", "units", "run", "wall (s)", "ratio",
                 "CPU per unit (s)", "shortest pause (ms)", "to first block (ms)", "block to block (ms)",
                 "last reply to exit (ms)");
-    const RunFigures alone = measure(1, false);
-    printRow(alone, alone.wallSeconds);
+    double shortestPauseMs = pauseTargetMs * 1000;
+    const RunFigures alone = medianRun(1, false, choices.runs, std::nullopt, shortestPauseMs);
 
-    double shortestPauseMs = alone.shortestPauseMs;
     std::optional<double> ratioAtTarget;
-    for (std::size_t units : counts) {
-        const RunFigures run = measure(units, true);
-        printRow(run, alone.wallSeconds);
-        shortestPauseMs = std::min(shortestPauseMs, run.shortestPauseMs);
+    for (std::size_t units : choices.counts) {
+        const RunFigures run = medianRun(units, true, choices.runs, alone.wallSeconds, shortestPauseMs);
         if (units == ratioUnits) ratioAtTarget = run.wallSeconds / alone.wallSeconds;
     }
     std::printf("load average afterwards %s\n", loadAverage().c_str());
