@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ constexpr int exitTargetsMet = 0;
 constexpr int exitTargetsMissed = 1;
 constexpr int exitBrokenRun = 2;
 constexpr int exitNoFuse = 77;
+
+// A run that cannot be measured ends the benchmark with this status, its bench taken down on
+// the way out (its nodes unmounted, its folders removed).
+struct Stop {
+    int status;
+};
 
 struct RunFigures {
     std::size_t units = 0;
@@ -79,19 +86,19 @@ std::optional<std::string> brokenRun(UnitBench& bench, const ProcessTreeEnd& end
     return std::nullopt;
 }
 
-// One run on a bench of fresh units, all plugged in; exits where it cannot be measured.
+// One run on a bench of fresh units, all plugged in; throws Stop where it cannot be measured.
 RunFigures measure(std::size_t units, bool all) {
     const ScopedStateHome history;  // the runs' history lines go to a folder of their own
     UnitBench bench(units);
     std::string whyNot;
     if (!bench.serveAll(whyNot)) {
         std::fprintf(stderr, "FUSE node unavailable: %s\n", whyNot.c_str());
-        std::exit(exitNoFuse);
+        throw Stop{exitNoFuse};
     }
     for (std::size_t i = 0; i < units; ++i) {
         if (!bench.plug(i, whyNot)) {
             std::fprintf(stderr, "cannot plug unit %zu in: %s\n", i, whyNot.c_str());
-            std::exit(exitBrokenRun);
+            throw Stop{exitBrokenRun};
         }
     }
     std::vector<std::string> arguments = {"--yes", "--lang", "en"};
@@ -101,7 +108,7 @@ RunFigures measure(std::size_t units, bool all) {
         std::fprintf(stderr,
                      "\n%zu unit(s)%s: %s; no figures from a broken run.\n--- standard output\n%s--- error stream\n%s",
                      units, all ? " with --all" : " alone", why->c_str(), end.out.c_str(), end.err.c_str());
-        std::exit(exitBrokenRun);
+        throw Stop{exitBrokenRun};
     }
     RunFigures figures;
     figures.units = units;
@@ -109,7 +116,7 @@ RunFigures measure(std::size_t units, bool all) {
     figures.wallSeconds = end.wallSeconds;
     figures.cpuSecondsPerUnit = end.cpuSeconds / static_cast<double>(units);
     figures.outlived = end.outlived;
-    figures.shortestPauseMs = pauseTargetMs * 1000;
+    figures.shortestPauseMs = std::numeric_limits<double>::infinity();
     const auto msBetween = [](auto from, auto to) {
         return std::chrono::duration<double, std::milli>(to - from).count();
     };
@@ -184,17 +191,14 @@ RunFigures medianRun(std::size_t units, bool all, int runs, std::optional<double
     return median;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Choices choices = choicesFrom(argc, argv);
+int measureAll(const Choices& choices) {
     std::printf("miralo60-flash on simulated TUNE-CUBEs with the real pauses; load average %s\n",
                 loadAverage().c_str());
     std::printf("alone: one unit, without --all; --all: that many units at once\n");
     std::printf("%5s  %-13s  %8s  %6s  %16s  %19s  %18s  %16s  %19s\n", "units", "run", "wall (s)", "ratio",
                 "CPU per unit (s)", "shortest pause (ms)", "to first block (ms)", "block to block (ms)",
                 "last reply to exit (ms)");
-    double shortestPauseMs = pauseTargetMs * 1000;
+    double shortestPauseMs = std::numeric_limits<double>::infinity();
     const RunFigures alone = medianRun(1, false, choices.runs, std::nullopt, shortestPauseMs);
 
     std::optional<double> ratioAtTarget;
@@ -218,4 +222,15 @@ int main(int argc, char** argv) {
     std::printf("%s  shortest pause after a block, every unit of every run: %.2f ms (target: at least %.0f ms)\n",
                 pausesKept ? "PASS" : "FAIL", shortestPauseMs, pauseTargetMs);
     return met ? exitTargetsMet : exitTargetsMissed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Choices choices = choicesFrom(argc, argv);
+    try {
+        return measureAll(choices);
+    } catch (const Stop& stop) {
+        return stop.status;
+    }
 }
