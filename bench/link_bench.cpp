@@ -10,8 +10,8 @@
 
 #include "bench/allocation_counter.h"
 #include "link/commands.h"
-#include "link/device_table.h"
 #include "link/discovery.h"
+#include "link/device_table.h"
 #include "sim/counting_clock.h"
 #include "sim/sim_transport.h"
 
