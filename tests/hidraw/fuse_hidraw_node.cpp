@@ -177,6 +177,11 @@ std::vector<std::vector<std::uint8_t>> FuseHidrawNode::writtenReports() const {
     return written_;
 }
 
+std::vector<FuseHidrawNode::ReportTimes> FuseHidrawNode::reportTimes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writtenTimes_;
+}
+
 std::size_t FuseHidrawNode::openFiles() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return files_.size();
@@ -245,13 +250,17 @@ void FuseHidrawNode::handleRelease(fuse_req_t req, std::uint64_t file) {
 
 void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t size) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
+    const auto received = std::chrono::steady_clock::now();
+    std::size_t index = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (unplugged_) {
             fuse_reply_err(req, ENODEV);
             return;
         }
+        index = written_.size();
         written_.emplace_back(bytes, bytes + size);
+        writtenTimes_.push_back({received, {}});
     }
     if (config_.writeTakes != 0 && size > config_.writeTakes) {
         fuse_reply_write(req, config_.writeTakes);
@@ -275,6 +284,7 @@ void FuseHidrawNode::handleWrite(fuse_req_t req, const char* buffer, std::size_t
         {
             std::lock_guard<std::mutex> lock(mutex_);
             deliverLocked(reply);
+            writtenTimes_[index].answered = std::chrono::steady_clock::now();
             hook = afterReply_;
         }
         if (hook) hook(std::vector<std::uint8_t>(bytes, bytes + size));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -68,6 +69,13 @@ public:
 
     // Reports the node received, as written, through whichever open file.
     std::vector<std::vector<std::uint8_t>> writtenReports() const;
+    // When each of those reached the node and when the unit's reply to it was queued (no
+    // time where the unit gave none): the pauses the unit saw between a reply and a request.
+    struct ReportTimes {
+        std::chrono::steady_clock::time_point received;
+        std::chrono::steady_clock::time_point answered;
+    };
+    std::vector<ReportTimes> reportTimes() const;
 
     // The unit is pulled out, and the node answers as the kernel's does for a removed device on
     // the files still open: a read finds the replies already queued, then fails with EIO (one
@@ -107,6 +115,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> written_;
+    std::vector<ReportTimes> writtenTimes_;
     std::map<std::uint64_t, OpenFile> files_;
     std::uint64_t nextFile_ = 1;
     bool unplugged_ = false;
