@@ -1,4 +1,4 @@
-// Parts of the hidraw backend that need no device node.
+// The hidraw backend where it needs no device node.
 #include "link/hidraw/hidraw_transport.h"
 
 #include <gtest/gtest.h>

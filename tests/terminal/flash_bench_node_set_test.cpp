@@ -120,7 +120,7 @@ TEST(UnitBenchNodes, APulledUnitLeavesFolderTreeAndNodeAndComesBackOnANewNode) {
 
 TEST(FlashBench, TheNamedEntryAloneIsUpdatedAndItsLinesNameItsPortAndSerial) {
     const ScopedStateHome stateHome;
-    std::vector<BenchUnitSpec> units(3);
+    std::vector<BenchUnitSetup> units(3);
     units[0].serial = "MB60-0001";
     units[1].serial = craftedSerial;
     units[2].serial = "MB60-0003";
@@ -178,7 +178,7 @@ TEST(FlashBench, TheNamedEntryAloneIsUpdatedAndItsLinesNameItsPortAndSerial) {
 // before hidraw10), and with more than one unit none is updated.
 TEST(FlashBench, UnitsOfTheFolderAreListedInTheOrderOfTheirNumbers) {
     const ScopedStateHome stateHome;
-    std::vector<BenchUnitSpec> units(2);
+    std::vector<BenchUnitSetup> units(2);
     units[0].hidrawNumber = 10;
     units[1].config = unitWithoutReadyEsc();
     units[1].config.productId = tunepuckProductId;

@@ -266,10 +266,10 @@ std::size_t eventsOf(const JsonRun& run, const std::string& kind) {
 TEST(FlashBenchRun, JsonLinesParseWithTheSameKeysInEveryLanguage) {
     const ScopedStateHome stateHome;
     const std::string crafted = "A\r\nport=9-9 \x1b[2J\xc2\x9b\"\\";
-    std::vector<BenchUnitSpec> specs(2);
-    specs[1].serial = crafted + "\xff";
+    std::vector<BenchUnitSetup> setups(2);
+    setups[1].serial = crafted + "\xff";
     UnitBench english(2);
-    UnitBench german(specs);
+    UnitBench german(setups);
     SERVE_BENCH_OR_SKIP(english);
     SERVE_BENCH_OR_SKIP(german);
     plugAll(english);

@@ -1,4 +1,4 @@
-// The parts of the history file that are the same on every platform.
+// What the history file does the same on every platform.
 #include "update/history/history_file.h"
 
 #include <fstream>

@@ -18,8 +18,8 @@ namespace {
 // hidraw's character devices get a major number of their own at boot; any one does here.
 constexpr unsigned hidrawMajor = 240;
 
-std::vector<BenchUnitSpec> plainUnits(std::size_t count) {
-    std::vector<BenchUnitSpec> units(count);
+std::vector<BenchUnitSetup> plainUnits(std::size_t count) {
+    std::vector<BenchUnitSetup> units(count);
     for (std::size_t i = 0; i < count; ++i) {
         char serial[32];
         std::snprintf(serial, sizeof serial, "MB60-%04zu", i + 1);
@@ -32,19 +32,19 @@ std::vector<BenchUnitSpec> plainUnits(std::size_t count) {
 
 UnitBench::UnitBench(std::size_t count) : UnitBench(plainUnits(count)) {}
 
-UnitBench::UnitBench(std::vector<BenchUnitSpec> units) {
+UnitBench::UnitBench(std::vector<BenchUnitSetup> units) {
     if (scratch_.path().empty()) ADD_FAILURE() << "no temporary folder for the bench";
     folder_ = (scratch_.path() / "dev").string();
     if (::mkdir(folder_.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << folder_;
     std::set<unsigned> numbers;
     for (std::size_t i = 0; i < units.size(); ++i) {
         auto slot = std::make_unique<Slot>();
-        slot->spec = std::move(units[i]);
-        if (slot->spec.port.empty()) slot->spec.port = "1-3." + std::to_string(i + 1);
+        slot->setup = std::move(units[i]);
+        if (slot->setup.port.empty()) slot->setup.port = "1-3." + std::to_string(i + 1);
         slot->number =
-            slot->spec.hidrawNumber < 0 ? static_cast<unsigned>(i) : static_cast<unsigned>(slot->spec.hidrawNumber);
+            slot->setup.hidrawNumber < 0 ? static_cast<unsigned>(i) : static_cast<unsigned>(slot->setup.hidrawNumber);
         if (!numbers.insert(slot->number).second) ADD_FAILURE() << "two units of the bench are hidraw" << slot->number;
-        slot->unit = std::make_unique<SimulatedUnit>(slot->spec.config);
+        slot->unit = std::make_unique<SimulatedUnit>(slot->setup.config);
         units_.push_back(std::move(slot));
     }
 }
@@ -57,7 +57,7 @@ UnitBench::~UnitBench() {
 bool UnitBench::serve(Slot& slot, std::string& whyNot) {
     if (!slot.nodes.empty() && !slot.pulled) return true;
     auto node = std::make_unique<FuseHidrawNode>(
-        FuseNodeConfig{unitReportDescriptor, {unitVendorId, slot.spec.config.productId}, slot.unit.get(), 0});
+        FuseNodeConfig{unitReportDescriptor, {unitVendorId, slot.setup.config.productId}, slot.unit.get(), 0});
     if (!node->start(whyNot)) return false;
     if (slot.pulled) {
         // Plugged in again after a pull: the unit was without power in between.
@@ -79,7 +79,7 @@ bool UnitBench::plug(std::size_t unit, std::string& whyNot) {
     Slot& s = slot(unit);
     if (s.folders) return true;
     if (!serve(s, whyNot)) return false;
-    s.folders = sysfs_.plugUsbHidUnit(s.spec.port, s.spec.serial, hidrawMajor, s.number);
+    s.folders = sysfs_.plugUsbHidUnit(s.setup.port, s.setup.serial, hidrawMajor, s.number);
     const std::string entry = entryPath(unit);
     if (::symlink(s.nodes.back()->path().c_str(), entry.c_str()) != 0) {
         whyNot = "cannot link " + entry + ": " + std::strerror(errno);
@@ -113,9 +113,9 @@ std::string UnitBench::entryPath(std::size_t unit) const {
 
 unsigned UnitBench::hidrawNumber(std::size_t unit) const { return slot(unit).number; }
 
-const std::string& UnitBench::port(std::size_t unit) const { return slot(unit).spec.port; }
+const std::string& UnitBench::port(std::size_t unit) const { return slot(unit).setup.port; }
 
-const std::optional<std::string>& UnitBench::serial(std::size_t unit) const { return slot(unit).spec.serial; }
+const std::optional<std::string>& UnitBench::serial(std::size_t unit) const { return slot(unit).setup.serial; }
 
 SimulatedUnit& UnitBench::unit(std::size_t unit) { return *slot(unit).unit; }
 

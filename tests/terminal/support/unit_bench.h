@@ -23,7 +23,7 @@
 #include "tests/hidraw/sysfs_tree.h"
 #include "tests/terminal/support/scratch_folder.h"
 
-struct BenchUnitSpec {
+struct BenchUnitSetup {
     // The unit and its ESC; its product id is also the one the node tells.
     SimUnitConfig config;
     // Its USB serial number as the unit reports it, any bytes; none: the unit has no serial.
@@ -39,7 +39,7 @@ public:
     // `count` TUNE-CUBEs with ready ESCs on ports 1-3.1, 1-3.2, ..., as hidraw0, hidraw1, ...,
     // with serial numbers "MB60-0001", "MB60-0002", ...
     explicit UnitBench(std::size_t count);
-    explicit UnitBench(std::vector<BenchUnitSpec> units);
+    explicit UnitBench(std::vector<BenchUnitSetup> units);
     ~UnitBench();
     UnitBench(const UnitBench&) = delete;
     UnitBench& operator=(const UnitBench&) = delete;
@@ -78,7 +78,7 @@ public:
 
 private:
     struct Slot {
-        BenchUnitSpec spec;
+        BenchUnitSetup setup;
         unsigned number = 0;
         std::unique_ptr<SimulatedUnit> unit;
         // Every node the unit was served through; the last is the one in use. Pulled ones stay
