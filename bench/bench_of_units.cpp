@@ -59,11 +59,6 @@ struct RunFigures {
     int outlived = 0;
 };
 
-std::vector<std::uint8_t> shippedImage() {
-    const ResourceBytes image = firmwareImageResource();
-    return std::vector<std::uint8_t>(image.data, image.data + image.length);
-}
-
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string one, five, fifteen;

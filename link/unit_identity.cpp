@@ -1,5 +1,7 @@
 #include "link/unit_identity.h"
 
+#include <cstdio>
+
 #include "base/utf_text.h"
 #include "base/wide_text.h"
 
@@ -40,4 +42,14 @@ std::string versionText(std::uint32_t version) {
     char16_t text[versionBufferSize];
     formatVersion(version, text, versionBufferSize);
     return printableUtf8(text);
+}
+
+std::string escTypeText(std::uint32_t typeCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", typeCode);
+    return text;
+}
+
+std::string escFirmwareText(std::uint16_t version) {
+    return version == noFirmwareVersion ? std::string("none") : versionText(version);
 }

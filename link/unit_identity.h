@@ -20,6 +20,12 @@ void formatVersion(std::uint32_t version, char16_t* buffer, int capacity);
 // The same as UTF-8, for lines that are printed or written to a file.
 std::string versionText(std::uint32_t version);
 
+// The ESC's type code as every line and event writes it: "0x0A064046".
+std::string escTypeText(std::uint32_t typeCode);
+// The ESC's firmware version as every line and event writes it: its version text, or "none"
+// when it holds no firmware.
+std::string escFirmwareText(std::uint16_t version);
+
 // What the unit and the ESC behind it say of themselves, as values.
 struct UnitSnapshot {
     std::uint16_t productId = 0;

@@ -1,7 +1,5 @@
 #include "ui/unit_json.h"
 
-#include <cstdio>
-
 #include "base/utf_text.h"
 #include "link/device_table.h"
 
@@ -13,12 +11,6 @@ void addName(JsonObject& object, const char* key, const std::string& deviceText)
     } else {
         object.deviceText(key, deviceText);
     }
-}
-
-std::string hex8(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
 }
 
 // Identification reads the ESC only from a unit in its normal mode with an ESC ready; otherwise
@@ -50,9 +42,8 @@ void addUnitMembers(JsonObject& object, const SeenUnit& unit) {
     }
     if (escAnswered(unit)) {
         object.text("bootloader", versionText(said.escBootloaderVersion))
-            .text("esc-type", hex8(said.escTypeCode))
-            .text("esc-before", said.escFirmwareVersion == noFirmwareVersion ? std::string("none")
-                                                                             : versionText(said.escFirmwareVersion));
+            .text("esc-type", escTypeText(said.escTypeCode))
+            .text("esc-before", escFirmwareText(said.escFirmwareVersion));
     } else {
         object.null("bootloader").null("esc-type").null("esc-before");
     }

@@ -1,19 +1,11 @@
 #include "update/outcome_fields.h"
 
-#include <cstdio>
-
 #include "base/device_text.h"
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "link/unit_identity.h"
 
 namespace {
-
-std::string hex8(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 std::string unitName(std::uint16_t productId) {
     const UnitModel* model = findUnitModel(unitVendorId, productId);
@@ -27,11 +19,9 @@ std::vector<OutcomeField> outcomeFields(const UpdateOutcome& outcome) {
     std::vector<OutcomeField> fields = {
         {"unit", unitName(unit.productId), false},
         {"unit-version", versionText(unit.unitFirmwareVersion), false},
-        {"esc-type", hex8(unit.escTypeCode), true},
+        {"esc-type", escTypeText(unit.escTypeCode), true},
         {"bootloader", versionText(unit.escBootloaderVersion), true},
-        {"esc-before",
-         unit.escFirmwareVersion == noFirmwareVersion ? std::string("none") : versionText(unit.escFirmwareVersion),
-         false},
+        {"esc-before", escFirmwareText(unit.escFirmwareVersion), false},
         {"image", versionText(outcome.imageVersion), false},
         {"result", updateResultName(outcome.result), false},
         {"step", updateStepName(outcome.failedStep), false},

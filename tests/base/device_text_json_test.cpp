@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/device_text.h"
+#include "tests/base/command_output.h"
 #include "tests/base/device_text_cases.h"
 
 namespace {
@@ -27,20 +28,7 @@ std::string hexOf(const std::string& bytes) {
 std::vector<std::string> decodeWithPython(const std::vector<std::string>& jsonTexts) {
     std::string command = "'" MIRALO_PYTHON3 "' '" MIRALO_JSON_STRINGS_SCRIPT "'";
     for (const auto& json : jsonTexts) command += " " + hexOf(json);
-    std::vector<std::string> lines;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr) return lines;
-    std::string line;
-    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    EXPECT_EQ(::pclose(output), 0) << command;
-    return lines;
+    return outputLinesOf(command);
 }
 
 TEST(DeviceTextAsJsonString, ParsesAsJsonAndHoldsTheDevicesText) {

@@ -15,6 +15,7 @@
 #include "link/device_table.h"
 #include "link/unit_identity.h"
 #include "sim/sim_transport.h"
+#include "tests/base/command_output.h"
 #include "tests/terminal/support/scratch_folder.h"
 #include "tools/probe/json_report.h"
 
@@ -35,20 +36,7 @@ std::string hexOf(const std::string& bytes) {
 // one line "invalid: WHY".
 std::vector<std::string> valuesReadByPython(const std::string& json) {
     const std::string command = "'" MIRALO_PYTHON3 "' '" MIRALO_JSON_VALUES_SCRIPT "' " + hexOf(json);
-    std::vector<std::string> lines;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr) return lines;
-    std::string line;
-    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    EXPECT_EQ(::pclose(output), 0) << command;
-    return lines;
+    return outputLinesOf(command);
 }
 
 // The lines json_values.py prints for each kind of value.

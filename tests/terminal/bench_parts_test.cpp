@@ -1,6 +1,6 @@
 // The pieces of a bench that decide alone: the summary line written from a worker's result
-// event is the line one unit alone prints (a serial's bytes that are not UTF-8 included), the exit status follows from what became of each
-// unit, and the unit's lines never wrap on a terminal.
+// event is the line one unit alone prints (a serial's bytes that are not UTF-8 included), the exit status follows from
+// what became of each unit, and the unit's lines never wrap on a terminal.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -33,11 +33,6 @@ namespace {
 // no UTF-8.
 const std::string craftedSerial = "A\r\nport=9-9 \x1b[2J\xc2\x9b\"\\\xff";
 
-std::vector<std::uint8_t> shippedImage() {
-    const ResourceBytes image = firmwareImageResource();
-    return std::vector<std::uint8_t>(image.data, image.data + image.length);
-}
-
 std::size_t occurrences(const std::string& text, const std::string& needle) {
     std::size_t count = 0;
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;

@@ -27,11 +27,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> shippedImage() {
-    const ResourceBytes image = firmwareImageResource();
-    return std::vector<std::uint8_t>(image.data, image.data + image.length);
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

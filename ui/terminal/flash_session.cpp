@@ -12,6 +12,7 @@
 #include "ui/terminal/named_node.h"
 #include "ui/terminal/status_texts.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/terminal/text_width.h"
 #include "ui/version_fields.h"
 #include "update/failure_text.h"
 #include "update/firmware_image.h"
@@ -23,11 +24,6 @@ namespace {
 // The version group box's caption, as the dialog template has it.
 std::string versionGroupCaption() {
     return printableUtf8(groupBoxCaption(mainDialogTemplate, currentLanguage() == Language::German));
-}
-
-// Characters, not bytes: the labels are UTF-8.
-std::size_t shownWidth(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/utf_text.h"
 #include "link/device_table.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/terminal/text_width.h"
 
 namespace {
 
@@ -36,23 +37,19 @@ std::string modelName(std::uint16_t productId) {
     return model != nullptr ? printableUtf8(model->name) : std::string("-");
 }
 
-std::string padded(const std::string& text, std::size_t width) {
-    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
 }  // namespace
 
 void printUnitList(const std::vector<SurveyedUnit>& units, std::ostream& out) {
     std::size_t pathWidth = 0;
     std::size_t modelWidth = 0;
     for (const SurveyedUnit& unit : units) {
-        pathWidth = std::max(pathWidth, printableUtf8(unit.path).size());
-        modelWidth = std::max(modelWidth, modelName(unit.productId).size());
+        pathWidth = std::max(pathWidth, shownWidth(printableUtf8(unit.path)));
+        modelWidth = std::max(modelWidth, shownWidth(modelName(unit.productId)));
     }
     out << terminalText(TerminalText::severalUnits) << "\n";
     for (const SurveyedUnit& unit : units) {
-        out << "  " << padded(printableUtf8(unit.path), pathWidth) << "  "
-            << padded(modelName(unit.productId), modelWidth) << "  " << terminalText(stateText(unit.state)) << "\n";
+        out << "  " << paddedTo(printableUtf8(unit.path), pathWidth) << "  "
+            << paddedTo(modelName(unit.productId), modelWidth) << "  " << terminalText(stateText(unit.state)) << "\n";
     }
     out.flush();
 }

@@ -12,6 +12,7 @@
 
 #include "link/commands.h"
 #include "link/device_table.h"
+#include "resources/resource_data.h"
 
 namespace {
 
@@ -142,4 +143,9 @@ std::vector<std::uint8_t> UnitBench::commandsReceived(std::size_t unit) const {
 std::size_t UnitBench::blocksReceived(std::size_t unit) const {
     const std::vector<std::uint8_t> codes = commandsReceived(unit);
     return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), command::writeDataBlock));
+}
+
+std::vector<std::uint8_t> shippedImage() {
+    const ResourceBytes image = firmwareImageResource();
+    return std::vector<std::uint8_t>(image.data, image.data + image.length);
 }

@@ -5,9 +5,10 @@
 // serial number. A program started with environment() sees these units and no others.
 //
 // A unit is plugged in as the kernel and udev do it: its sysfs folders first, the folder entry
-// last (a program that sees the entry finds its port and serial). It is pulled out in the
-// kernel's order too: the node fails every file still open on it at once (read EIO, write,
-// ioctl and open ENODEV, poll POLLERR | POLLHUP), then its sysfs folders go, then the entry.
+// last (a program that sees the entry finds its port and serial). Pulled out, its sysfs folders
+// go, then the node fails every file still open on it (read EIO, write, ioctl and open ENODEV,
+// poll POLLERR | POLLHUP), then the entry: the kernel does the first two in one step, so a
+// program whose I/O fails never finds the device still in sysfs.
 // Plugged in again, it gets a new node, and the unit has been without power meanwhile.
 #pragma once
 
@@ -102,3 +103,6 @@ private:
         std::string whyNotServed;                                                                       \
         if (!(bench).serveAll(whyNotServed)) GTEST_SKIP() << "FUSE node unavailable: " << whyNotServed; \
     } while (false)
+
+// The image the program carries, byte for byte: what a unit's flash holds after an update.
+std::vector<std::uint8_t> shippedImage();

@@ -507,10 +507,7 @@ void Bench::printTable() {
     std::vector<std::vector<std::string>> rows;
     for (const auto& unit : units_) {
         std::string escBefore = "-";
-        if (unit->seen.identified) {
-            const std::uint16_t before = unit->seen.snapshot.escFirmwareVersion;
-            escBefore = before == noFirmwareVersion ? "none" : versionText(before);
-        }
+        if (unit->seen.identified) escBefore = escFirmwareText(unit->seen.snapshot.escFirmwareVersion);
         std::string result;
         std::string step = "-";
         std::string codes = "-";

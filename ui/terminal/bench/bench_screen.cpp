@@ -4,20 +4,9 @@
 
 #include "ui/terminal/progress_bar.h"
 #include "ui/terminal/terminal_texts.h"
+#include "ui/terminal/text_width.h"
 
-namespace {
-
-// Characters, not bytes: the texts are UTF-8.
-std::size_t shownWidth(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    const std::size_t shown = shownWidth(text);
-    return text + std::string(width > shown ? width - shown : 0, ' ');
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string cutToWidth(const std::string& text, std::size_t width) {
     if (width == 0) return text;
@@ -30,9 +19,9 @@ std::string cutToWidth(const std::string& text, std::size_t width) {
 }
 
 std::string benchLineText(const BenchLine& line, std::size_t nameWidth, std::size_t serialWidth) {
-    std::string text = padded(line.name, nameWidth) + "  " + padded(line.serial, serialWidth) + "  ";
+    std::string text = paddedTo(line.name, nameWidth) + "  " + paddedTo(line.serial, serialWidth) + "  ";
     if (!line.sending) return text + line.state;
-    return text + padded(line.state, 12) + "  " +
+    return text + paddedTo(line.state, 12) + "  " +
            progressBarLine(line.percent, line.blocksSent, line.blocksTotal, line.msLeft);
 }
 
@@ -65,7 +54,7 @@ void BenchScreen::show(std::vector<BenchLine>& lines) {
         const int tenth = line.percent / 10;
         if (tenth <= line.lastTenthShown) continue;
         line.lastTenthShown = tenth;
-        err_ << padded(line.name, nameWidth) << "  " << line.serial << " "
+        err_ << paddedTo(line.name, nameWidth) << "  " << line.serial << " "
              << progressLogLine(line.percent, line.blocksSent, line.blocksTotal) << "  "
              << formatTerminalText(TerminalText::timeLeft, minutesAndSeconds(line.msLeft)) << "\n";
     }
@@ -110,7 +99,7 @@ std::string benchTable(const std::vector<std::string>& heading, const std::vecto
         std::string text;
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const std::string cell = column < cells.size() ? cells[column] : std::string();
-            text += column + 1 < widths.size() ? padded(cell, widths[column]) + "  " : cell;
+            text += column + 1 < widths.size() ? paddedTo(cell, widths[column]) + "  " : cell;
         }
         return text + "\n";
     };
