@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
-    }
-    return hex;
-}
-
 // One line per argument: the hex of the decoded string, or why it did not parse.
 std::vector<std::string> decodeWithPython(const std::vector<std::string>& jsonTexts) {
     std::string command = "'" MIRALO_PYTHON3 "' '" MIRALO_JSON_STRINGS_SCRIPT "'";

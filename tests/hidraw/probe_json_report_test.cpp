@@ -21,17 +21,6 @@
 
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0xF];
-    }
-    return hex;
-}
-
 // Every value of the JSON text as Python's strict parser reads it (see json_values.py), or the
 // one line "invalid: WHY".
 std::vector<std::string> valuesReadByPython(const std::string& json) {
